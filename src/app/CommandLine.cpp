@@ -1,0 +1,266 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace qlx {
+
+std::vector<std::string> ParseCommandLine(std::string_view raw)
+{
+    std::vector<std::string> result;
+    std::size_t i = 0;
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (i < raw.size() && isBlank(raw[i]))
+        ++i;
+    std::string current;
+    bool quoted = false;
+    while (i < raw.size() && result.size() < kMaxCommandLineArguments) {
+        char c = raw[i];
+        if (c == '"') {
+            if (i + 1 < raw.size() && raw[i + 1] == '"') {
+                current += '"';
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+        } else if (isBlank(c) && !quoted) {
+            if (!current.empty())
+                result.push_back(std::move(current));
+            current.clear();
+            while (i < raw.size() && isBlank(raw[i]))
+                ++i;
+            continue;
+        } else {
+            current += c;
+            ++i;
+        }
+        if (current.size() >= kMaxCommandLineArgumentLength) {
+            current.resize(kMaxCommandLineArgumentLength);
+            result.push_back(std::move(current));
+            return result;
+        }
+    }
+    if (!current.empty() && result.size() < kMaxCommandLineArguments)
+        result.push_back(std::move(current));
+    return result;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments)
+{
+    std::string raw;
+    for (const std::string& argument : arguments) {
+        if (argument.empty())
+            continue;
+        if (!raw.empty())
+            raw += ' ';
+        bool needsQuotes = argument.find_first_of(" \t\"") != std::string::npos;
+        if (!needsQuotes) {
+            raw += argument;
+            continue;
+        }
+        // Inside quotes a doubled quote is one literal quote and leaves the quoting as it was.
+        raw += '"';
+        for (char c : argument) {
+            if (c == '"')
+                raw += "\"\"";
+            else
+                raw += c;
+        }
+        raw += '"';
+    }
+    return raw;
+}
+
+std::vector<std::string> LimitCommandLine(std::vector<std::string> arguments)
+{
+    std::vector<std::string> result;
+    for (std::string& argument : arguments) {
+        if (result.size() >= kMaxCommandLineArguments)
+            break;
+        if (argument.size() >= kMaxCommandLineArgumentLength) {
+            argument.resize(kMaxCommandLineArgumentLength);
+            result.push_back(std::move(argument));
+            break;
+        }
+        result.push_back(std::move(argument));
+    }
+    return result;
+}
+
+std::optional<SNewWindowArgument> ParseNewWindowArgument(std::string_view argument)
+{
+    if (argument.substr(0, kNewWindowPrefix.size()) != kNewWindowPrefix)
+        return std::nullopt;
+    SNewWindowArgument result;
+    std::string word(argument.substr(kNewWindowPrefix.size(), 10));
+    for (char& c : word)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    // The plain form keeps one separator character between the prefix and the page name.
+    std::string_view page = argument.size() > 9 ? argument.substr(9) : std::string_view();
+    if (word == "NEW_WINDOW") {
+        if (argument.size() == 18) {
+            page = {};
+            result.newWindow = true;
+        } else if (argument[18] == ',') {
+            page = argument.substr(19);
+            result.newWindow = true;
+        }
+    }
+    std::size_t start = page.find_first_not_of(" \t\r\n");
+    result.startPage = start == std::string_view::npos ? std::string() : std::string(page.substr(start));
+    return result;
+}
+
+namespace {
+
+bool ParseNumber(std::string_view text, int64_t& value)
+{
+    if (text.empty())
+        return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
+{
+    SOptionsResult result;
+    SPlayerOptions& options = result.options;
+    std::size_t i = 0;
+    auto fail = [&](std::string message) {
+        result.ok = false;
+        result.error = std::move(message);
+        return result;
+    };
+    bool needsHeadless = false;
+    std::string needsHeadlessName;
+    for (; i < argv.size(); ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-')
+            break;
+        std::string name(arg);
+        std::optional<std::string> inlineValue;
+        if (std::size_t eq = name.find('='); eq != std::string::npos && name.starts_with("--")) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        auto takeValue = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= argv.size())
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        auto flag = [&](bool& out) -> bool {
+            out = true;
+            return !inlineValue;
+        };
+        std::string value;
+        int64_t number = 0;
+        if (name == "--help" || name == "-h") {
+            if (!flag(options.help))
+                return fail(name + " takes no value");
+        } else if (name == "--version") {
+            if (!flag(options.version))
+                return fail(name + " takes no value");
+        } else if (name == "--headless") {
+            if (!flag(options.headless))
+                return fail(name + " takes no value");
+        } else if (name == "--fullscreen") {
+            if (!flag(options.fullScreen))
+                return fail(name + " takes no value");
+        } else if (name == "--print-vars") {
+            if (!flag(options.printVars))
+                return fail(name + " takes no value");
+            needsHeadless = true;
+            needsHeadlessName = name;
+        } else if (name == "--trace") {
+            if (!flag(options.trace))
+                return fail(name + " takes no value");
+        } else if (name == "--log" || name == "--events" || name == "--screenshot" || name == "--codepage"
+                   || name == "--cd") {
+            if (!takeValue(value) || value.empty())
+                return fail(name + " needs a value");
+            if (name == "--log")
+                options.logFile = value;
+            else if (name == "--events")
+                options.eventsFile = value;
+            else if (name == "--screenshot")
+                options.screenshotFile = value;
+            else if (name == "--codepage")
+                options.codePage = value;
+            else
+                options.cdFolder = value;
+            if (name == "--events" || name == "--screenshot") {
+                needsHeadless = true;
+                needsHeadlessName = name;
+            }
+        } else if (name == "--scale" || name == "--run-for" || name == "--max-time") {
+            if (!takeValue(value) || !ParseNumber(value, number) || number < 0)
+                return fail(name + " needs a number of at least 0");
+            if (name == "--scale") {
+                if (number < 1 || number > 16)
+                    return fail("--scale needs a factor from 1 to 16");
+                options.scale = int(number);
+            } else if (name == "--run-for") {
+                options.runForMs = number;
+                needsHeadless = true;
+                needsHeadlessName = name;
+            } else {
+                if (number < 1)
+                    return fail("--max-time needs a number of at least 1");
+                options.maxTimeMs = number;
+                needsHeadless = true;
+                needsHeadlessName = name;
+            }
+        } else {
+            return fail("unknown option " + name + " (see --help)");
+        }
+    }
+    if (needsHeadless && !options.headless && !options.help && !options.version)
+        return fail(needsHeadlessName + " needs --headless");
+    if (i < argv.size()) {
+        options.project = argv[i++];
+        for (; i < argv.size(); ++i)
+            options.arguments.push_back(argv[i]);
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string PlayerUsage()
+{
+    return "Usage: qlxplayer [OPTIONS] [PROJECT-OR-STAND-ALONE] [ARGS...]\n"
+           "Plays a Quillanex project (.qxd) or stand-alone file; with no project, the project\n"
+           "appended to this player.\n"
+           "\n"
+           "Options (only before the project; \"--\" ends them):\n"
+           "  --help               show this text and end\n"
+           "  --version            show the player's version and end\n"
+           "  --log FILE           write the event log to FILE (\"-\": standard output)\n"
+           "  --trace              also log every script line that runs\n"
+           "  --scale N            show the page N times its size (1 to 16)\n"
+           "  --fullscreen         show the window full screen, the page scaled to fit\n"
+           "  --codepage CP        the project's ANSI code page (default Windows-1252)\n"
+           "  --cd DIR             show the folder DIR as the CD drive\n"
+           "  --headless           run without a window, in virtual time\n"
+           "Headless only:\n"
+           "  --events FILE        run the events of FILE after the first page started\n"
+           "  --run-for MS         advance the clock by MS after the events\n"
+           "  --max-time MS        end a project that does not end by itself (default 600000)\n"
+           "  --screenshot FILE    write what the window shows at the end as a PNG file\n"
+           "  --print-vars         print every variable at the end as NAME<TAB>NUMBER<TAB>TEXT\n"
+           "\n"
+           "See docs/command-line.md for the events file.\n";
+}
+
+} // namespace qlx

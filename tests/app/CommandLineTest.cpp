@@ -1,0 +1,140 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace qlx {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, SplitsLikeThePlayerAlwaysDid)
+{
+    struct Case {
+        std::string raw;
+        Args expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {" \t ", {}},
+        {"ab \"c d\" e\"\"f", {"ab", "c d", "e\"f"}},
+        {"  lead\t\ttabs  ", {"lead", "tabs"}},
+        {"\"quoted \"\"inner\"\" text\"", {"quoted \"inner\" text"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"unterminated quote", {"unterminated quote"}},
+        {"x\"\"", {"x\""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseCommandLine(c.raw), c.expected) << c.raw;
+}
+
+TEST(CommandLine, KeepsSixteenArgumentsAndCutsLongOnes)
+{
+    std::string raw;
+    for (int i = 0; i < 20; ++i)
+        raw += "a" + std::to_string(i) + " ";
+    Args args = ParseCommandLine(raw);
+    ASSERT_EQ(args.size(), 16u);
+    EXPECT_EQ(args.back(), "a15");
+
+    // The argument that reaches 1024 characters ends the parsing.
+    std::string longArg(1500, 'x');
+    args = ParseCommandLine("first " + longArg + " after");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], std::string(1024, 'x'));
+
+    Args limited = LimitCommandLine({"one", longArg, "after"});
+    ASSERT_EQ(limited.size(), 2u);
+    EXPECT_EQ(limited[1].size(), 1024u);
+}
+
+TEST(CommandLine, JoinRoundTripsThroughParse)
+{
+    const Args cases[] = {
+        {"Z:\\home\\u\\game.qxd", "plain"},
+        {"with blank", "tab\there", "quote\"inside", "\"leading", "trailing\""},
+        {"a", "", "b"},
+    };
+    for (const Args& args : cases) {
+        Args expected;
+        for (const std::string& a : args)
+            if (!a.empty())
+                expected.push_back(a);
+        EXPECT_EQ(ParseCommandLine(JoinCommandLine(args)), expected) << JoinCommandLine(args);
+    }
+}
+
+TEST(CommandLine, NewWindowArgument)
+{
+    struct Case {
+        std::string arg;
+        bool recognised;
+        bool newWindow;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"ECPA|SA:NEW_WINDOW", true, true, ""},
+        {"ECPA|SA:new_window,  Intro", true, true, "Intro"},
+        {"ECPA|SA:NEW_WINDOW,", true, true, ""},
+        // Neither exactly the word nor the word and a comma: a page name from index 9 on.
+        {"ECPA|SA:NEW_WINDOWS", true, false, "EW_WINDOWS"},
+        {"ECPA|SA: Chapter 2", true, false, "Chapter 2"},
+        {"ECPA|SA:", true, false, ""},
+        {"ecpa|SA:NEW_WINDOW", false, false, ""},
+        {"plain", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseNewWindowArgument(c.arg);
+        ASSERT_EQ(parsed.has_value(), c.recognised) << c.arg;
+        if (!parsed)
+            continue;
+        EXPECT_EQ(parsed->newWindow, c.newWindow) << c.arg;
+        EXPECT_EQ(parsed->startPage, c.page) << c.arg;
+    }
+}
+
+TEST(PlayerOptions, OptionsEndAtTheProjectOrAtDoubleDash)
+{
+    SOptionsResult r = ParsePlayerOptions({"--headless", "--log", "-", "--run-for=250", "--scale", "2",
+                                           "game.qxd", "--headless", "x"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.logFile, "-");
+    EXPECT_EQ(r.options.runForMs, 250);
+    EXPECT_EQ(r.options.scale, 2);
+    EXPECT_EQ(r.options.project, "game.qxd");
+    EXPECT_EQ(r.options.arguments, (Args{"--headless", "x"}));
+
+    r = ParsePlayerOptions({"--trace", "--", "--odd-name.qxd", "-v"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.trace);
+    EXPECT_EQ(r.options.project, "--odd-name.qxd");
+    EXPECT_EQ(r.options.arguments, (Args{"-v"}));
+
+    r = ParsePlayerOptions({});
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.options.project.empty());
+    EXPECT_EQ(r.options.maxTimeMs, 600000);
+}
+
+TEST(PlayerOptions, RejectsBadOptionsWithAReason)
+{
+    const Args cases[] = {
+        {"--bogus"},
+        {"--log"},
+        {"--scale", "0"},
+        {"--scale", "two"},
+        {"--run-for", "-5", "--headless"},
+        {"--max-time", "0", "--headless"},
+        {"--events", "e.txt", "game.qxd"},   // headless only
+        {"--screenshot=a.png"},
+        {"--headless=yes"},
+    };
+    for (const Args& args : cases) {
+        SOptionsResult r = ParsePlayerOptions(args);
+        EXPECT_FALSE(r.ok) << args[0];
+        EXPECT_FALSE(r.error.empty()) << args[0];
+    }
+}
+
+} // namespace
+} // namespace qlx

@@ -1,0 +1,73 @@
+#include "app/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace qlx {
+namespace {
+
+// A private runtime folder, so that tests never meet a player that runs on the machine.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+    const std::string m_guid = "{11111111-2222-3333-4444-555555555555}";
+};
+
+TEST_F(SingleInstanceTest, SecondCopyFindsTheLockHeldUntilReleased)
+{
+    CSingleInstance first, second;
+    ASSERT_TRUE(first.Acquire(m_guid));
+    EXPECT_TRUE(first.held());
+    EXPECT_FALSE(second.Acquire(m_guid));
+    EXPECT_TRUE(second.alreadyRunning());
+
+    CSingleInstance other;
+    EXPECT_TRUE(other.Acquire("{99999999-2222-3333-4444-555555555555}"));
+
+    first.Release();
+    EXPECT_TRUE(second.Acquire(m_guid));
+    EXPECT_FALSE(second.alreadyRunning());
+}
+
+TEST_F(SingleInstanceTest, ActivationCarriesFileNameAndCommandLine)
+{
+    CSingleInstance running;
+    ASSERT_TRUE(running.Acquire(m_guid));
+    QEventLoop loop;
+    std::string exeName, commandLine;
+    ASSERT_TRUE(running.Listen([&](const std::string& e, const std::string& c) {
+        exeName = e;
+        commandLine = c;
+        loop.quit();
+    }));
+    const std::string sentLine = "\"Z:\\home\\u\\second.qxd\" two \xE9";
+    bool sent = false;
+    std::thread client([&] { sent = CSingleInstance::SendActivation(m_guid, "game", sentLine); });
+    loop.exec();
+    client.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(exeName, "game");
+    EXPECT_EQ(commandLine, sentLine);
+}
+
+TEST_F(SingleInstanceTest, ActivationFailsWhenNoCopyRuns)
+{
+    EXPECT_FALSE(CSingleInstance::SendActivation(m_guid, "game", "x"));
+}
+
+} // namespace
+} // namespace qlx
