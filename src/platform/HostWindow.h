@@ -1,0 +1,86 @@
+#pragma once
+// The player's top-level window as the platform gives it: caption, frame and buttons, size and
+// place, stacking, full screen, a shaped outline, the pointer cursor, mouse capture and the frame
+// image the page is painted into. The Qt back end is a real window that shows the frame image
+// scaled to its client area with square pixels and letterboxing (input is mapped back to page
+// pixels); the headless window records what is asked of it.
+//
+// Sizes of the client area are page pixels. Positions are screen pixels of the outer window.
+
+#include "platform/Cursor.h"
+#include "platform/Geometry.h"
+#include "platform/Region.h"
+
+#include <QImage>
+
+#include <string>
+#include <string_view>
+
+namespace qlx {
+
+struct SWindowStyle {
+    bool caption = true;
+    bool systemMenu = true;
+    bool minimizeBox = true;
+    bool maximizeBox = true;
+    bool resizable = false;   // sizing border (only with a caption)
+};
+
+enum class EWindowLayer : uint8_t {
+    Normal,
+    TopMost,   // above normal windows
+    Bottom,    // below other windows (the desktop mode)
+};
+
+enum class EShowState : uint8_t { Hidden, Normal, Minimized, Maximized, FullScreen };
+
+class IHostWindow {
+public:
+    virtual ~IHostWindow() = default;
+
+    // The caption text (bytes in the project's code page).
+    virtual void SetTitle(std::string_view title) = 0;
+    virtual std::string Title() const = 0;
+    virtual void SetStyle(const SWindowStyle& style) = 0;
+    virtual SWindowStyle Style() const = 0;
+    virtual void SetLayer(EWindowLayer layer) = 0;
+
+    // The page size: the frame image gets this size (its content is kept where it overlaps) and a
+    // normal window's client area is made this size times the view scale.
+    virtual void SetClientSize(SSize pageSize) = 0;
+    virtual SSize ClientSize() const = 0;
+    // Size of the client area in screen pixels at normal state (page size times this factor); 1
+    // by default. The page is always drawn at its own size and shown scaled.
+    virtual void SetViewScale(double scale) = 0;
+
+    // The outer window's top-left corner on the screen.
+    virtual void MoveTo(SPoint topLeft) = 0;
+    // Outer rectangle in screen pixels.
+    virtual SRect WindowRect() const = 0;
+    // Size of the primary screen in pixels, and its vertical pixels per inch.
+    virtual SSize ScreenSize() const = 0;
+    virtual int ScreenDpiY() const = 0;
+
+    virtual void Show(EShowState state) = 0;
+    virtual EShowState ShowState() const = 0;
+    virtual bool IsVisible() const = 0;
+
+    // Shaped window: only the region's pixels (client coordinates) belong to the window; nullptr
+    // or an empty region makes it rectangular again.
+    virtual void SetWindowMask(const CRegion* region) = 0;
+
+    virtual void SetCursor(const SCursor& cursor) = 0;
+    // While captured, mouse moves and releases outside the window still reach the handler.
+    virtual void CaptureMouse(bool capture) = 0;
+    // The pointer's position in screen pixels (for dragging the window by its background).
+    virtual SPoint CursorScreenPos() const = 0;
+    // Page pixel to screen pixel.
+    virtual SPoint ClientToScreen(SPoint point) const = 0;
+    virtual void SetFocus() = 0;
+
+    // The page-size picture the window shows; paint handlers draw into it (through the device the
+    // message loop hands them) and screenshots read it.
+    virtual QImage& Frame() = 0;
+};
+
+} // namespace qlx
