@@ -1,0 +1,298 @@
+#include "model/ArchiveBlocks.h"
+
+#include "model/ArchiveReader.h"
+#include "model/Project.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace qlx {
+
+namespace {
+
+// Deflate cannot expand by more than this factor (plus a few bytes of framing); an expanded size
+// beyond it cannot come from the packed bytes at hand, so nothing is allocated for it.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 64;
+
+bool CouldExpandTo(size_t packedBytes, uint64_t expanded)
+{
+    return expanded <= packedBytes * kMaxInflateRatio + kInflateSlack;
+}
+
+// The size limit every pixel buffer obeys; negative sizes are as broken as huge ones.
+bool PixelBytesFor(int64_t width, int64_t height, int64_t& bytes)
+{
+    if (width < 0 || height < 0)
+        return false;
+    bytes = width * height * 3;
+    return bytes <= kMaxPictureBytes;
+}
+
+bool AllocatePicture(CPicture& picture, int32_t width, int32_t height)
+{
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(size_t(int64_t(width) * height * 3));
+    return true;
+}
+
+// A plain pixel buffer at the cursor.
+bool ReadPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture& picture)
+{
+    int64_t bytes = 0;
+    if (!PixelBytesFor(width, height, bytes)) {
+        archive.Fail(kMsgTooLarge);
+        return false;
+    }
+    // The buffer is filled from the stream, so it can never be larger than what is left.
+    if (uint64_t(bytes) > archive.Remaining()) {
+        archive.Fail(kMsgEndOfData);
+        return false;
+    }
+    AllocatePicture(picture, width, height);
+    archive.ReadBytes(picture.rgb.data(), picture.rgb.size());
+    return !archive.Failed();
+}
+
+// A zlib stream of packedBytes that must expand to width x height x 3 bytes.
+bool ReadZlibPixels(CArchiveReader& archive, uint32_t packedBytes, int32_t width, int32_t height, CPicture& picture)
+{
+    std::span<const uint8_t> packed = archive.Take(packedBytes);
+    if (archive.Failed())
+        return false;
+    int64_t bytes = 0;
+    if (!PixelBytesFor(width, height, bytes)) {
+        archive.Fail(kMsgTooLarge);
+        return false;
+    }
+    if (!CouldExpandTo(packed.size(), uint64_t(bytes))) {
+        archive.Report(kMsgUncompress);
+        return true;
+    }
+    AllocatePicture(picture, width, height);
+    if (!InflateExactly(packed, picture.rgb))
+        archive.Report(kMsgUncompress);
+    return true;
+}
+
+bool ReadJpegPixels(CArchiveReader& archive, uint32_t streamBytes, CPicture& picture)
+{
+    std::span<const uint8_t> stream = archive.Take(streamBytes);
+    if (archive.Failed())
+        return false;
+    const bool keep = archive.Options().keepStoredPictures;
+    if (!DecodeJpeg(stream, picture)) {
+        picture.Clear();
+        archive.Report(kMsgUncompress);
+        return true;
+    }
+    picture.storage = EPictureStorage::Jpeg;
+    if (keep)
+        picture.storedJpeg.assign(stream.begin(), stream.end());
+    return true;
+}
+
+} // namespace
+
+bool InflateExactly(std::span<const uint8_t> packed, std::span<uint8_t> out)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.next_out = out.data();
+    // Sizes above 4 GB never reach here (every expanded size is a 32-bit count), but feed in
+    // chunks anyway so the counters cannot wrap.
+    size_t inLeft = packed.size();
+    size_t outLeft = out.size();
+    int status = Z_OK;
+    while (status == Z_OK) {
+        const uInt inChunk = inLeft > 0x40000000u ? 0x40000000u : uInt(inLeft);
+        const uInt outChunk = outLeft > 0x40000000u ? 0x40000000u : uInt(outLeft);
+        stream.avail_in = inChunk;
+        stream.avail_out = outChunk;
+        status = inflate(&stream, Z_FINISH);
+        inLeft -= inChunk - stream.avail_in;
+        outLeft -= outChunk - stream.avail_out;
+        if (status == Z_BUF_ERROR && (inLeft > 0 && outLeft > 0))
+            status = Z_OK;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END && outLeft == 0;
+}
+
+std::vector<uint8_t> ReadCompressedBlock(CArchiveReader& archive, std::string_view failMessage)
+{
+    std::vector<uint8_t> data;
+    const int32_t size = archive.ReadInt();
+    if (size == 0 || archive.Failed())
+        return data;
+    const int32_t packedSize = archive.ReadInt();
+    if (archive.Failed())
+        return data;
+    if (size < 0) {
+        // The packed bytes still follow; skip them so the next field is read where it stands.
+        if (packedSize > 0)
+            archive.Take(uint32_t(packedSize));
+        archive.Report(failMessage);
+        return data;
+    }
+    if (packedSize == 0) {
+        std::span<const uint8_t> raw = archive.Take(uint32_t(size));
+        data.assign(raw.begin(), raw.end());
+        return data;
+    }
+    std::span<const uint8_t> packed = archive.Take(uint32_t(packedSize));
+    if (archive.Failed())
+        return data;
+    if (packedSize < 0 || !CouldExpandTo(packed.size(), uint64_t(size))) {
+        archive.Report(failMessage);
+        return data;
+    }
+    data.resize(size_t(size));
+    if (!InflateExactly(packed, data))
+        archive.Report(failMessage);
+    return data;
+}
+
+bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
+{
+    picture.Clear();
+    int32_t width = archive.ReadInt();
+    const bool packed = width == kMarkedPictureWidth;
+    if (packed)
+        width = archive.ReadInt();
+    const int32_t height = archive.ReadInt();
+    if (archive.Failed())
+        return false;
+    if (!packed)
+        return ReadPixels(archive, width, height, picture);
+
+    uint32_t n = archive.ReadSize();
+    const bool zlib = n == kZlibPictureMarker;
+    if (zlib)
+        n = archive.ReadSize();
+    if (archive.Failed())
+        return false;
+    if (n > kMaxPictureStream) {
+        archive.Fail(kMsgCorrupted);
+        return false;
+    }
+    if (n == 0) {
+        if (!ReadPixels(archive, width, height, picture))
+            return false;
+        picture.storage = EPictureStorage::Raw;
+        return true;
+    }
+    if (zlib) {
+        if (!ReadZlibPixels(archive, n, width, height, picture))
+            return false;
+        picture.storage = EPictureStorage::Zlib;
+        return true;
+    }
+    return ReadJpegPixels(archive, n, picture);
+}
+
+bool ReadObjectImage(CArchiveReader& archive, CPicture& picture)
+{
+    picture.Clear();
+    int32_t width = archive.ReadInt();
+    const bool method = width == kMarkedPictureWidth;
+    if (method)
+        width = archive.ReadInt();
+    const int32_t height = archive.ReadInt();
+    if (archive.Failed())
+        return false;
+    if (!method)
+        return ReadPixels(archive, width, height, picture);
+    return ReadImageBody(archive, width, height, picture);
+}
+
+bool ReadImageBody(CArchiveReader& archive, int32_t width, int32_t height, CPicture& picture)
+{
+    picture.Clear();
+    const int32_t method = archive.ReadInt();
+    if (archive.Failed())
+        return false;
+    switch (method) {
+    case 0: {
+        const uint32_t size = archive.ReadSize();
+        if (archive.Failed())
+            return false;
+        if (size > kMaxPictureStream) {
+            archive.Fail(kMsgCorrupted);
+            return false;
+        }
+        const int32_t packedSize = archive.ReadInt();
+        if (archive.Failed())
+            return false;
+        int64_t bytes = 0;
+        if (!PixelBytesFor(width, height, bytes)) {
+            archive.Fail(kMsgTooLarge);
+            return false;
+        }
+        if (packedSize == 0) {
+            // The raw bytes are the pixel buffer; a count that does not match the picture's
+            // size leaves no usable picture, but the stream stays aligned.
+            if (int64_t(size) != bytes) {
+                archive.Take(size);
+                archive.Report(kMsgUncompress);
+                return !archive.Failed();
+            }
+            if (!ReadPixels(archive, width, height, picture))
+                return false;
+            picture.storage = EPictureStorage::Raw;
+            return true;
+        }
+        if (int64_t(size) != bytes) {
+            archive.Take(uint32_t(packedSize));
+            archive.Report(kMsgUncompress);
+            return !archive.Failed();
+        }
+        if (!ReadZlibPixels(archive, uint32_t(packedSize), width, height, picture))
+            return false;
+        picture.storage = EPictureStorage::Zlib;
+        return true;
+    }
+    case 1: {
+        const uint32_t size = archive.ReadSize();
+        if (archive.Failed())
+            return false;
+        if (size > kMaxPictureStream) {
+            archive.Fail(kMsgCorrupted);
+            return false;
+        }
+        if (size == 0) {
+            if (!ReadPixels(archive, width, height, picture))
+                return false;
+            picture.storage = EPictureStorage::Raw;
+            return true;
+        }
+        return ReadJpegPixels(archive, size, picture);
+    }
+    case 2:
+        if (!ReadPixels(archive, width, height, picture))
+            return false;
+        picture.storage = EPictureStorage::Raw;
+        return true;
+    default:
+        archive.Fail(kMsgBadMethod);
+        return false;
+    }
+}
+
+std::optional<CMetafilePicture> ReadMetafileRecord(CArchiveReader& archive)
+{
+    CMetafilePicture metafile;
+    archive.ReadBytes(metafile.header.data(), metafile.header.size());
+    const int32_t size = archive.ReadInt();
+    if (archive.Failed() || size <= 0)
+        return std::nullopt;
+    std::span<const uint8_t> bits = archive.Take(uint32_t(size));
+    metafile.bits.assign(bits.begin(), bits.end());
+    return metafile;
+}
+
+} // namespace qlx

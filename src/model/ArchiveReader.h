@@ -1,0 +1,82 @@
+#pragma once
+// The read-only archive over an in-memory project: primitive decoders and the project version.
+// Reads never run past the data. The first failure is sticky: afterwards every read returns zero
+// or empty and the cursor stays, so records can read field after field and test Failed() where it
+// matters (before loops and allocations).
+
+#include "model/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlx {
+
+struct CLoadOptions;
+
+// What every reader of one load shares: the version, the shown messages and the options. A packed
+// outer layer gets a reader of its own over the same context.
+struct CReadContext {
+    int32_t version = 30;
+    std::vector<std::string> messages;
+    bool failed = false;
+    std::string failure;
+    const CLoadOptions* options = nullptr;   // null: defaults
+};
+
+class CArchiveReader {
+public:
+    // A reader with a context of its own (tests, single blocks).
+    explicit CArchiveReader(std::span<const uint8_t> data, int32_t version = 30);
+    CArchiveReader(std::span<const uint8_t> data, CReadContext& context);
+    CArchiveReader(const CArchiveReader&) = delete;
+    CArchiveReader& operator=(const CArchiveReader&) = delete;
+
+    int32_t ReadInt();
+    uint32_t ReadSize();
+    bool ReadFlag();
+    uint8_t ReadByte();
+    bool ReadByteFlag();
+    double ReadReal();
+    uint32_t ReadColour();
+    CRect ReadRect();
+    std::string ReadString();
+    // Copies up to n bytes; a read past the end stops at the end (the rest of dst is zeroed) and
+    // the next primitive read fails. Returns the number of bytes copied.
+    size_t ReadBytes(void* dst, size_t n);
+    // The next n bytes (fewer at the end of the data) without copying; advances like ReadBytes.
+    std::span<const uint8_t> Take(size_t n);
+
+    int32_t Version() const { return m_context->version; }
+    void SetVersion(int32_t version) { m_context->version = version; }
+    bool AtEnd() const { return m_pos >= m_data.size(); }
+    size_t Remaining() const { return m_data.size() - m_pos; }
+    size_t Position() const { return m_pos; }
+
+    // The load must stop: the message (if any) is shown, and every later read yields nothing.
+    void Fail(std::string_view message);
+    bool Failed() const { return m_context->failed; }
+    // A message shown while reading goes on.
+    void Report(std::string_view message);
+    // Whether count items of at least minBytesEach bytes could still follow; fails with the
+    // end-of-data message at once when they cannot.
+    bool CheckCount(int64_t count, size_t minBytesEach);
+
+    CReadContext& Context() { return *m_context; }
+    const CLoadOptions& Options() const;
+    bool ApplyCorrections() const;
+
+private:
+    bool Need(size_t n);   // fails with the end-of-data message when fewer than n bytes are left
+
+    std::span<const uint8_t> m_data;
+    size_t m_pos = 0;
+    CReadContext m_ownContext;
+    CReadContext* m_context;
+};
+
+} // namespace qlx

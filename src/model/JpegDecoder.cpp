@@ -1,0 +1,84 @@
+// JPEG decoding with libjpeg-turbo straight into the picture's buffer. libjpeg reports fatal errors
+// through a callback that must not return; it jumps back here. Nothing with a destructor lives in
+// the frame between setjmp and the jump.
+
+#include "model/ArchiveBlocks.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+namespace qlx {
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr) {}
+
+// Rows decoded per call: libjpeg hands out at most its output buffer height at a time.
+constexpr int kRowBatch = 16;
+
+} // namespace
+
+bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
+{
+    if (jpeg.empty())
+        return false;
+    jpeg_decompress_struct info;
+    JpegErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    errors.base.output_message = OnJpegMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    // Check the size before the decoder allocates anything of its own for the frame.
+    jpeg_calc_output_dimensions(&info);
+    const int64_t bytes = int64_t(info.output_width) * info.output_height * 3;
+    if (bytes <= 0 || bytes > maxBytes || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    const int32_t width = int32_t(info.output_width);
+    const int32_t height = int32_t(info.output_height);
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(size_t(bytes));
+    uint8_t* base = picture.rgb.data();
+    const size_t stride = size_t(width) * 3;
+    JSAMPROW rows[kRowBatch];
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION first = info.output_scanline;
+        int batch = 0;
+        for (; batch < kRowBatch && first + JDIMENSION(batch) < info.output_height; ++batch)
+            rows[batch] = base + (size_t(first) + size_t(batch)) * stride;
+        if (jpeg_read_scanlines(&info, rows, JDIMENSION(batch)) == 0)
+            break;
+    }
+    const bool complete = info.output_scanline == info.output_height;
+    if (complete)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return complete;
+}
+
+} // namespace qlx
