@@ -44,6 +44,7 @@ public:
     double ViewScale() const { return m_scale; }
     const CRegion& WindowMask() const { return m_mask; }
     const SCursor& Cursor() const { return m_cursor; }
+    // Every change of cursor, in order.
     const std::vector<SCursor>& CursorHistory() const { return m_cursors; }
     bool MouseCaptured() const { return m_captured; }
     int FocusCount() const { return m_focusCount; }

@@ -1,0 +1,68 @@
+#include "platform/Dialogs.h"
+
+namespace qlx {
+
+int MessageBoxButtonIds(EMessageBoxButtons buttons, int ids[3])
+{
+    switch (buttons) {
+    case EMessageBoxButtons::Ok: ids[0] = kIdOk; return 1;
+    case EMessageBoxButtons::OkCancel: ids[0] = kIdOk; ids[1] = kIdCancel; return 2;
+    case EMessageBoxButtons::AbortRetryIgnore: ids[0] = kIdAbort; ids[1] = kIdRetry; ids[2] = kIdIgnore; return 3;
+    case EMessageBoxButtons::YesNoCancel: ids[0] = kIdYes; ids[1] = kIdNo; ids[2] = kIdCancel; return 3;
+    case EMessageBoxButtons::YesNo: ids[0] = kIdYes; ids[1] = kIdNo; return 2;
+    case EMessageBoxButtons::RetryCancel: ids[0] = kIdRetry; ids[1] = kIdCancel; return 2;
+    case EMessageBoxButtons::CancelTryContinue: ids[0] = kIdCancel; ids[1] = kIdTryAgain; ids[2] = kIdContinue; return 3;
+    }
+    ids[0] = kIdOk;
+    return 1;
+}
+
+int MessageBoxDefaultId(const SMessageBox& box)
+{
+    int ids[3] = {};
+    const int count = MessageBoxButtonIds(box.buttons, ids);
+    return box.defaultButton >= 0 && box.defaultButton < count ? ids[box.defaultButton] : ids[0];
+}
+
+SMessageBox MessageBoxFromFlags(std::string caption, std::string text, uint32_t flags)
+{
+    SMessageBox box;
+    box.caption = std::move(caption);
+    box.text = std::move(text);
+    const uint32_t buttons = flags & 0xF;
+    box.buttons = buttons <= 6 ? EMessageBoxButtons(buttons) : EMessageBoxButtons::Ok;
+    switch (flags & 0xF0) {
+    case 0x10: box.icon = EMessageBoxIcon::Stop; break;
+    case 0x20: box.icon = EMessageBoxIcon::Question; break;
+    case 0x30: box.icon = EMessageBoxIcon::Exclamation; break;
+    case 0x40: box.icon = EMessageBoxIcon::Information; break;
+    default: box.icon = EMessageBoxIcon::None; break;
+    }
+    int ids[3] = {};
+    const int count = MessageBoxButtonIds(box.buttons, ids);
+    const uint32_t def = flags & 0xF00;
+    if (def == 0x100 && count >= 2)
+        box.defaultButton = 1;
+    else if (def == 0x200 && count >= 3)
+        box.defaultButton = 2;
+    box.systemModal = (flags & 0x1000) != 0;
+    box.taskModal = (flags & 0x2000) != 0;
+    box.topMost = (flags & 0x40000) != 0;
+    box.rightAligned = (flags & 0x80000) != 0;
+    return box;
+}
+
+std::string_view DialogKindName(EDialogKind kind)
+{
+    switch (kind) {
+    case EDialogKind::Open: return "open";
+    case EDialogKind::Save: return "save";
+    case EDialogKind::Folder: return "folder";
+    case EDialogKind::Color: return "color";
+    case EDialogKind::Font: return "font";
+    case EDialogKind::Print: return "print";
+    }
+    return "dialog";
+}
+
+} // namespace qlx

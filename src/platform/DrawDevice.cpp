@@ -1,0 +1,351 @@
+// The device's state, clipping, fills and thin lines. Fills, lines and pixel work write straight
+// into the image (row loops over the clip rectangles); QPainter is begun only for what needs a
+// rasteriser (ellipses, polygon insides, text), so that making a device per paint costs nothing.
+
+#include "platform/DrawDevice.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qlx {
+
+namespace {
+
+QRect ToQRect(const SRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// On/off run lengths of the styled one-pixel pens, as the original drew them.
+struct SDashPattern {
+    int count;
+    int runs[6];
+};
+const SDashPattern* PatternFor(EPenStyle style)
+{
+    static constexpr SDashPattern kDash{2, {18, 6}};
+    static constexpr SDashPattern kDot{2, {3, 3}};
+    static constexpr SDashPattern kDashDot{4, {9, 6, 3, 6}};
+    static constexpr SDashPattern kDashDotDot{6, {9, 3, 3, 3, 3, 3}};
+    switch (style) {
+    case EPenStyle::Dash: return &kDash;
+    case EPenStyle::Dot: return &kDot;
+    case EPenStyle::DashDot: return &kDashDot;
+    case EPenStyle::DashDotDot: return &kDashDotDot;
+    default: return nullptr;
+    }
+}
+
+// Whether position `n` along a styled line is drawn (true) or a gap.
+bool PatternOn(const SDashPattern& p, uint32_t n)
+{
+    int total = 0;
+    for (int i = 0; i < p.count; ++i)
+        total += p.runs[i];
+    int pos = int(n % uint32_t(total));
+    for (int i = 0; i < p.count; ++i) {
+        if (pos < p.runs[i])
+            return (i % 2) == 0;
+        pos -= p.runs[i];
+    }
+    return true;
+}
+
+} // namespace
+
+SBitmapView SBitmapView::FromImage(const QImage& image)
+{
+    if (image.isNull() || image.depth() != 32)
+        return {};
+    return {image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), EPixelFormat::Bgrx32, false};
+}
+
+CDrawDevice::CDrawDevice(QImage& target) : m_image(target)
+{
+    if (!m_image.isNull() && m_image.format() != QImage::Format_RGB32 && m_image.format() != QImage::Format_ARGB32)
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    UpdateClipRects();
+}
+
+CDrawDevice::~CDrawDevice()
+{
+    if (m_painter)
+        m_painter->end();
+}
+
+QPainter& CDrawDevice::Painter()
+{
+    if (!m_painter) {
+        m_painter = std::make_unique<QPainter>(&m_image);
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_painter->setRenderHint(QPainter::TextAntialiasing, false);
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        ApplyClipToPainter();
+    }
+    return *m_painter;
+}
+
+void CDrawDevice::ApplyClipToPainter()
+{
+    if (!m_painter)
+        return;
+    m_painter->resetTransform();
+    if (m_state.clip)
+        m_painter->setClipRegion(*m_state.clip);
+    else
+        m_painter->setClipping(false);
+    m_painter->translate(-m_state.origin.x, -m_state.origin.y);
+}
+
+void CDrawDevice::UpdateClipRects()
+{
+    const QRegion whole(m_image.rect());
+    const QRegion effective = m_state.clip ? m_state.clip->intersected(whole) : whole;
+    m_clipRects.assign(effective.begin(), effective.end());
+    m_clipBounds = effective.boundingRect();
+    ApplyClipToPainter();
+}
+
+void CDrawDevice::SetOrigin(SPoint pageOrigin)
+{
+    m_state.origin = pageOrigin;
+    ApplyClipToPainter();
+}
+
+void CDrawDevice::SetPen(TColor color, int width, EPenStyle style)
+{
+    m_state.penColor = color & 0xFFFFFF;
+    m_state.penWidth = std::max(width, 1);
+    m_state.penStyle = style;
+    m_styleCounter = 0;
+}
+
+void CDrawDevice::SetBrush(TColor color)
+{
+    m_state.brushColor = color & 0xFFFFFF;
+    m_state.nullBrush = false;
+}
+
+void CDrawDevice::SetNullBrush()
+{
+    m_state.nullBrush = true;
+}
+
+void CDrawDevice::SelectFont(const CFont& font)
+{
+    m_state.font = std::make_shared<const CFont>(font);
+}
+
+const CFont& CDrawDevice::Font() const
+{
+    if (!m_state.font) {
+        // The default font is made on first use only; most devices never draw text.
+        auto& self = const_cast<CDrawDevice&>(*this);
+        self.m_state.font = std::make_shared<const CFont>();
+    }
+    return *m_state.font;
+}
+
+void CDrawDevice::SaveState()
+{
+    m_saved.push_back(m_state);
+}
+
+void CDrawDevice::RestoreState()
+{
+    if (m_saved.empty())
+        return;
+    m_state = std::move(m_saved.back());
+    m_saved.pop_back();
+    UpdateClipRects();
+}
+
+void CDrawDevice::SetClipRect(const SRect& rect)
+{
+    m_state.clip = QRegion(ToQRect(rect.Normalized().Offset(-m_state.origin.x, -m_state.origin.y)));
+    UpdateClipRects();
+}
+
+void CDrawDevice::SetClipRegion(const CRegion& region)
+{
+    m_state.clip = region.qt().translated(-m_state.origin.x, -m_state.origin.y);
+    UpdateClipRects();
+}
+
+void CDrawDevice::IntersectClipRect(const SRect& rect)
+{
+    IntersectClipRegion(CRegion(rect));
+}
+
+void CDrawDevice::IntersectClipRegion(const CRegion& region)
+{
+    const QRegion add = region.qt().translated(-m_state.origin.x, -m_state.origin.y);
+    m_state.clip = m_state.clip ? m_state.clip->intersected(add) : add.intersected(QRegion(m_image.rect()));
+    UpdateClipRects();
+}
+
+void CDrawDevice::ExcludeClipRect(const SRect& rect)
+{
+    const QRegion cut(ToQRect(rect.Normalized().Offset(-m_state.origin.x, -m_state.origin.y)));
+    const QRegion base = m_state.clip ? *m_state.clip : QRegion(m_image.rect());
+    m_state.clip = base.subtracted(cut);
+    UpdateClipRects();
+}
+
+void CDrawDevice::ResetClip()
+{
+    m_state.clip.reset();
+    UpdateClipRects();
+}
+
+SRect CDrawDevice::ClipBox() const
+{
+    if (m_clipBounds.isEmpty())
+        return {};
+    return SRect::FromSize(m_clipBounds.x(), m_clipBounds.y(), m_clipBounds.width(), m_clipBounds.height())
+        .Offset(m_state.origin.x, m_state.origin.y);
+}
+
+bool CDrawDevice::RectVisible(const SRect& rect) const
+{
+    const QRect r = ToQRect(rect.Normalized().Offset(-m_state.origin.x, -m_state.origin.y));
+    if (r.isEmpty() || !m_clipBounds.intersects(r))
+        return false;
+    for (const QRect& c : m_clipRects)
+        if (c.intersects(r))
+            return true;
+    return false;
+}
+
+void CDrawDevice::FillRect(const SRect& rect, TColor color)
+{
+    if (rect.IsEmpty())
+        return;
+    const QRect r = ToQRect(rect.Offset(-m_state.origin.x, -m_state.origin.y));
+    if (!m_clipBounds.intersects(r))
+        return;
+    const uint32_t pixel = ColorToPixel32(color);
+    for (const QRect& c : m_clipRects) {
+        const QRect part = c.intersected(r);
+        if (part.isEmpty())
+            continue;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(m_image.scanLine(y));
+            std::fill(row + part.left(), row + part.left() + part.width(), pixel);
+        }
+    }
+}
+
+void CDrawDevice::FillRegion(const CRegion& region, TColor color)
+{
+    for (const SRect& r : region.Rects())
+        FillRect(r, color);
+}
+
+void CDrawDevice::FrameRect(const SRect& rect, TColor color)
+{
+    const SRect r = rect.Normalized();
+    if (r.IsEmpty())
+        return;
+    FillRect({r.left, r.top, r.right, r.top + 1}, color);
+    FillRect({r.left, r.bottom - 1, r.right, r.bottom}, color);
+    FillRect({r.left, r.top + 1, r.left + 1, r.bottom - 1}, color);
+    FillRect({r.right - 1, r.top + 1, r.right, r.bottom - 1}, color);
+}
+
+bool CDrawDevice::PixelVisible(int ix, int iy) const
+{
+    if (!m_clipBounds.contains(ix, iy))
+        return false;
+    if (m_clipRects.size() == 1)
+        return true;
+    for (const QRect& c : m_clipRects)
+        if (c.contains(ix, iy))
+            return true;
+    return false;
+}
+
+void CDrawDevice::PutPixel(int ix, int iy, uint32_t pixel)
+{
+    if (PixelVisible(ix, iy))
+        reinterpret_cast<uint32_t*>(m_image.scanLine(iy))[ix] = pixel;
+}
+
+void CDrawDevice::SetPixel(SPoint point, TColor color)
+{
+    PutPixel(point.x - m_state.origin.x, point.y - m_state.origin.y, ColorToPixel32(color));
+}
+
+std::optional<TColor> CDrawDevice::GetPixel(SPoint point) const
+{
+    const int ix = point.x - m_state.origin.x;
+    const int iy = point.y - m_state.origin.y;
+    if (!m_image.rect().contains(ix, iy))
+        return std::nullopt;
+    return Pixel32ToColor(reinterpret_cast<const uint32_t*>(m_image.constScanLine(iy))[ix]);
+}
+
+void CDrawDevice::ThinLine(SPoint from, SPoint to)
+{
+    // Bresenham from the start point; the end point itself is left out, so that joined lines
+    // do not draw their common points twice (which matters for styled and inverted lines).
+    const SDashPattern* pattern = PatternFor(m_state.penStyle);
+    const uint32_t on = ColorToPixel32(m_state.penColor);
+    const uint32_t off = ColorToPixel32(m_state.bkColor);
+    const bool opaqueGaps = m_state.bkMode == EBkMode::Opaque;
+    int x = from.x - m_state.origin.x;
+    int y = from.y - m_state.origin.y;
+    const int x1 = to.x - m_state.origin.x;
+    const int y1 = to.y - m_state.origin.y;
+    const int dx = std::abs(x1 - x), sx = x < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y), sy = y < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x != x1 || y != y1) {
+        if (!pattern)
+            PutPixel(x, y, on);
+        else if (PatternOn(*pattern, m_styleCounter))
+            PutPixel(x, y, on);
+        else if (opaqueGaps)
+            PutPixel(x, y, off);
+        ++m_styleCounter;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void CDrawDevice::LineTo(SPoint point)
+{
+    if (m_state.penStyle != EPenStyle::Null) {
+        if (m_state.penWidth <= 1) {
+            ThinLine(m_position, point);
+        } else {
+            QPainter& p = Painter();
+            p.setPen(QPen(QColor(ColorRed(m_state.penColor), ColorGreen(m_state.penColor), ColorBlue(m_state.penColor)),
+                          m_state.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPoint(m_position.x, m_position.y), QPoint(point.x, point.y));
+        }
+    }
+    m_position = point;
+}
+
+void CDrawDevice::Polyline(const std::vector<SPoint>& points)
+{
+    if (points.empty())
+        return;
+    const SPoint saved = m_position;
+    MoveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        LineTo(points[i]);
+    m_position = saved;
+}
+
+} // namespace qlx

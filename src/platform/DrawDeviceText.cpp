@@ -1,0 +1,224 @@
+// Text output: the reference point and alignment of the original text API, opaque background,
+// escapement, and formatted text in a rectangle.
+
+#include "platform/DrawDevice.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace qlx {
+
+namespace {
+
+// Code points of bytes 0x80..0x9F in Windows-1252; the five unassigned bytes map to the C1
+// control with the same number, as the original conversion did.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QColor ToQColor(TColor c)
+{
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
+
+// Removes the mnemonic markers: "&&" is one ampersand, a single "&" underlines the next
+// character (its index is returned in `underlined`, -1 when none).
+QString StripPrefix(const QString& text, int& underlined)
+{
+    QString out;
+    out.reserve(text.size());
+    underlined = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != u'&')
+                underlined = int(out.size());
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+QString DecodeWindows1252(std::string_view bytes)
+{
+    QString out;
+    out.resize(qsizetype(bytes.size()));
+    QChar* d = out.data();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = uint8_t(bytes[i]);
+        d[i] = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+void CDrawDevice::TextOut(int x, int y, std::string_view text)
+{
+    TextOut(x, y, m_decoder(text));
+}
+
+void CDrawDevice::TextOut(int x, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const CFont& font = Font();
+    const STextMetrics& m = font.metrics();
+    QFontMetrics fm(font.qt());
+    const int width = fm.horizontalAdvance(text);
+
+    int left = 0;   // relative to the reference point
+    switch (m_state.textAlign & kTaCenter) {
+    case kTaCenter: left = -width / 2; break;
+    case kTaRight: left = -width; break;
+    default: left = 0; break;
+    }
+    int baseline = m.ascent;
+    if ((m_state.textAlign & kTaBaseline) == kTaBaseline)
+        baseline = 0;
+    else if (m_state.textAlign & kTaBottom)
+        baseline = -m.descent;
+
+    QPainter& p = Painter();
+    p.save();
+    p.translate(x, y);
+    if (font.angle() != 0.0)
+        p.rotate(-font.angle());
+    if (m_state.bkMode == EBkMode::Opaque)
+        p.fillRect(QRect(left, baseline - m.ascent, width, m.height), ToQColor(m_state.bkColor));
+    p.setFont(font.qt());
+    p.setPen(ToQColor(m_state.textColor));
+    p.drawText(QPoint(left, baseline), text);
+    p.restore();
+}
+
+SSize CDrawDevice::TextExtent(std::string_view text) const
+{
+    return TextExtent(m_decoder(text));
+}
+
+SSize CDrawDevice::TextExtent(const QString& text) const
+{
+    const CFont& font = Font();
+    QFontMetrics fm(font.qt());
+    return {text.isEmpty() ? 0 : fm.horizontalAdvance(text), font.metrics().height};
+}
+
+int CDrawDevice::DrawText(const SRect& rect, std::string_view bytes, uint32_t format, SRect* calcRect)
+{
+    const CFont& font = Font();
+    QFontMetrics fm(font.qt());
+    const int lineHeight = font.metrics().height;
+    const QString text = m_decoder(bytes);
+    const int tabWidth = 8 * std::max(1, font.metrics().averageCharWidth);
+
+    auto widthOf = [&](const QString& s) {
+        if (!(format & kDtExpandTabs) || !s.contains(u'\t'))
+            return fm.horizontalAdvance(s);
+        int x = 0;
+        bool first = true;
+        for (const QString& part : s.split(u'\t')) {
+            if (!first)
+                x = ((x / tabWidth) + 1) * tabWidth;
+            first = false;
+            x += fm.horizontalAdvance(part);
+        }
+        return x;
+    };
+
+    // Lines: one for a single line, else split at line ends and, with word breaks, wrapped at
+    // blanks to the rectangle's width (a word wider than the rectangle stays whole).
+    QStringList lines;
+    if (format & kDtSingleLine) {
+        QString one = text;
+        one.remove(u'\r');
+        one.replace(u'\n', u' ');
+        lines << one;
+    } else {
+        QString normal = text;
+        normal.remove(u'\r');
+        for (const QString& paragraph : normal.split(u'\n')) {
+            if (!(format & kDtWordBreak)) {
+                lines << paragraph;
+                continue;
+            }
+            QString current;
+            for (const QString& word : paragraph.split(u' ')) {
+                const QString candidate = current.isEmpty() ? word : current + u' ' + word;
+                if (!current.isEmpty() && widthOf(candidate) > rect.Width()) {
+                    lines << current;
+                    current = word;
+                } else {
+                    current = candidate;
+                }
+            }
+            lines << current;
+        }
+    }
+
+    std::vector<int> underlined(size_t(lines.size()), -1);
+    if (!(format & kDtNoPrefix))
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i] = StripPrefix(lines[i], underlined[size_t(i)]);
+
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, widthOf(line));
+    const int total = int(lines.size()) * lineHeight;
+
+    if (format & kDtCalcRect) {
+        if (calcRect)
+            *calcRect = {rect.left, rect.top, rect.left + widest, rect.top + total};
+        return total;
+    }
+
+    int top = rect.top;
+    if (format & kDtSingleLine) {
+        if (format & kDtVCenter)
+            top = rect.top + (rect.Height() - lineHeight) / 2;
+        else if (format & kDtBottom)
+            top = rect.bottom - lineHeight;
+    }
+
+    SaveState();
+    if (!(format & kDtNoClip))
+        IntersectClipRect(rect);
+    SetTextAlign(kTaLeft | kTaTop);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int w = widthOf(line);
+        int x = rect.left;
+        if (format & kDtCenter)
+            x = rect.left + (rect.Width() - w) / 2;
+        else if (format & kDtRight)
+            x = rect.right - w;
+        const int y = top + int(i) * lineHeight;
+        if ((format & kDtExpandTabs) && line.contains(u'\t')) {
+            int cx = 0;
+            bool first = true;
+            for (const QString& part : line.split(u'\t')) {
+                if (!first)
+                    cx = ((cx / tabWidth) + 1) * tabWidth;
+                first = false;
+                TextOut(x + cx, y, part);
+                cx += fm.horizontalAdvance(part);
+            }
+        } else {
+            TextOut(x, y, line);
+        }
+        const int u = underlined[size_t(i)];
+        if (u >= 0 && u < line.size()) {
+            const int ux = x + fm.horizontalAdvance(line.left(u));
+            const int uw = fm.horizontalAdvance(line.mid(u, 1));
+            const int uy = y + font.metrics().ascent + 1;
+            FillRect({ux, uy, ux + uw, uy + 1}, m_state.textColor);
+        }
+    }
+    RestoreState();
+    return total;
+}
+
+} // namespace qlx

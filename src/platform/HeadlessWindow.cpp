@@ -1,0 +1,58 @@
+#include "platform/HeadlessWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qlx {
+
+CHeadlessWindow::CHeadlessWindow() = default;
+
+void CHeadlessWindow::SetClientSize(SSize pageSize)
+{
+    const int w = std::max(pageSize.cx, 0);
+    const int h = std::max(pageSize.cy, 0);
+    m_clientSize = {w, h};
+    if (w == 0 || h == 0) {
+        m_frame = QImage();
+        return;
+    }
+    QImage frame(w, h, QImage::Format_RGB32);
+    frame.fill(0xFF000000u);
+    if (!m_frame.isNull()) {
+        const int rows = std::min(h, m_frame.height());
+        const int bytes = std::min(w, m_frame.width()) * 4;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(frame.scanLine(y), m_frame.constScanLine(y), size_t(bytes));
+    }
+    m_frame = std::move(frame);
+}
+
+SRect CHeadlessWindow::WindowRect() const
+{
+    // A headless window has no decorations: the outer rectangle is the scaled client area.
+    const int w = int(std::lround(m_clientSize.cx * m_scale));
+    const int h = int(std::lround(m_clientSize.cy * m_scale));
+    return SRect::FromSize(m_position.x, m_position.y, w, h);
+}
+
+void CHeadlessWindow::SetWindowMask(const CRegion* region)
+{
+    m_mask = region ? *region : CRegion();
+}
+
+void CHeadlessWindow::SetCursor(const SCursor& cursor)
+{
+    // The player sets the cursor on every pointer move; the history keeps only the changes.
+    const bool same = cursor.shape == m_cursor.shape && cursor.image == m_cursor.image && cursor.tag == m_cursor.tag;
+    m_cursor = cursor;
+    if (!same || m_cursors.empty())
+        m_cursors.push_back(cursor);
+}
+
+SPoint CHeadlessWindow::ClientToScreen(SPoint point) const
+{
+    return {m_position.x + int(std::lround(point.x * m_scale)), m_position.y + int(std::lround(point.y * m_scale))};
+}
+
+} // namespace qlx
