@@ -28,9 +28,9 @@ class QPainter;
 
 namespace qlx {
 
-// Turns project text (bytes in the project's code page) into Unicode for drawing.
-using TTextDecoder = QString (*)(std::string_view bytes);
-// Windows-1252, the default code page of projects.
+class CCodePage;
+
+// Windows-1252, the default code page of projects (used when a device is given no code page).
 QString DecodeWindows1252(std::string_view bytes);
 
 enum class EPenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Null };
@@ -121,7 +121,8 @@ public:
     uint32_t TextAlign() const { return m_state.textAlign; }
     void SelectFont(const CFont& font);
     const CFont& Font() const;
-    void SetTextDecoder(TTextDecoder decoder) { m_decoder = decoder ? decoder : &DecodeWindows1252; }
+    // The code page project text is in (it must outlive the device); nullptr: Windows-1252.
+    void SetCodePage(const CCodePage* codePage) { m_codePage = codePage; }
 
     // Saves pen, brush, colours, modes, font, clip and origin; RestoreState brings back the last
     // saved state (nothing when none is saved).
@@ -169,7 +170,7 @@ public:
     // EFrameState.
     void DrawFrameControl(const SRect& rect, EFrameControl kind, uint32_t state);
 
-    // Text. `text` is bytes in the project's code page (see SetTextDecoder). The reference point
+    // Text. `text` is bytes in the project's code page (see SetCodePage). The reference point
     // (x, y) is placed by the text alignment: left/centre/right of the text's advance width and
     // top/baseline/bottom of the font's cell. In opaque mode the cell is filled with the
     // background colour first. The font's escapement turns the line around the reference point.
@@ -227,7 +228,9 @@ private:
     std::vector<QRect> m_clipRects;   // effective clip (clip within the image), image coordinates
     QRect m_clipBounds;
     uint32_t m_styleCounter = 0;      // position in the dash pattern, carried along a polyline
-    TTextDecoder m_decoder = &DecodeWindows1252;
+    QString Decode(std::string_view bytes) const;
+
+    const CCodePage* m_codePage = nullptr;
 };
 
 } // namespace qlx

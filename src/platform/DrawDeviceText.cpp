@@ -3,6 +3,8 @@
 
 #include "platform/DrawDevice.h"
 
+#include "platform/CodePage.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -56,9 +58,14 @@ QString DecodeWindows1252(std::string_view bytes)
     return out;
 }
 
+QString CDrawDevice::Decode(std::string_view bytes) const
+{
+    return m_codePage ? m_codePage->ToUnicode(bytes) : DecodeWindows1252(bytes);
+}
+
 void CDrawDevice::TextOut(int x, int y, std::string_view text)
 {
-    TextOut(x, y, m_decoder(text));
+    TextOut(x, y, Decode(text));
 }
 
 void CDrawDevice::TextOut(int x, int y, const QString& text)
@@ -97,7 +104,7 @@ void CDrawDevice::TextOut(int x, int y, const QString& text)
 
 SSize CDrawDevice::TextExtent(std::string_view text) const
 {
-    return TextExtent(m_decoder(text));
+    return TextExtent(Decode(text));
 }
 
 SSize CDrawDevice::TextExtent(const QString& text) const
@@ -112,7 +119,7 @@ int CDrawDevice::DrawText(const SRect& rect, std::string_view bytes, uint32_t fo
     const CFont& font = Font();
     QFontMetrics fm(font.qt());
     const int lineHeight = font.metrics().height;
-    const QString text = m_decoder(bytes);
+    const QString text = Decode(bytes);
     const int tabWidth = 8 * std::max(1, font.metrics().averageCharWidth);
 
     auto widthOf = [&](const QString& s) {
