@@ -1,0 +1,275 @@
+#include "ArchiveWriter.h"
+#include "ProjectBuilder.h"
+#include "ProjectWriter.h"
+#include "model/ArchiveBlocks.h"
+#include "model/ArchiveReader.h"
+#include "model/Project.h"
+
+#include <gtest/gtest.h>
+
+using namespace qlx;
+
+namespace {
+
+std::vector<uint8_t> Gradient(int w, int h)
+{
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 7 + i / 3);
+    return rgb;
+}
+
+} // namespace
+
+TEST(CompressedBlock, StoredSizes)
+{
+    const std::vector<uint8_t> payload = {1, 2, 3, 4, 5};
+    const struct {
+        const char* name;
+        bool packed;
+        std::vector<uint8_t> data;
+    } cases[] = {{"empty", true, {}}, {"stored", false, payload}, {"packed", true, payload}};
+    for (const auto& c : cases) {
+        CArchiveWriter writer;
+        CWriteOptions options;
+        options.packBlocks = c.packed;
+        CRecordWriter(writer, options).CompressedBlock(c.data);
+        writer.WriteInt(77);
+        if (c.data.empty())
+            EXPECT_EQ(writer.Bytes().size(), 4u + 4u) << c.name;
+        else if (!c.packed)
+            EXPECT_EQ(writer.Bytes().size(), 8u + c.data.size() + 4u) << c.name;
+        CArchiveReader reader(writer.Bytes());
+        EXPECT_EQ(ReadCompressedBlock(reader, "failed"), c.data) << c.name;
+        EXPECT_EQ(reader.ReadInt(), 77) << c.name;
+        EXPECT_TRUE(reader.Context().messages.empty()) << c.name;
+    }
+}
+
+TEST(CompressedBlock, DataThatDoesNotExpandToItsSizeIsReportedAndReadingGoesOn)
+{
+    const std::vector<uint8_t> payload(100, 'x');
+    const std::vector<uint8_t> packed = DeflateBytes(payload);
+    const struct {
+        const char* name;
+        int32_t size;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"expands to less", 200, packed},
+        {"expands to more", 50, packed},
+        {"not zlib", 100, std::vector<uint8_t>(20, 0xAB)},
+        {"claims far more than it can hold", 0x7FFFFFFF, packed},
+        {"negative size", -3, packed},
+    };
+    for (const auto& c : cases) {
+        CArchiveWriter writer;
+        writer.WriteInt(c.size);
+        writer.WriteInt(int32_t(c.data.size()));
+        writer.WriteBytes(c.data);
+        writer.WriteInt(77);
+        CArchiveReader reader(writer.Bytes());
+        ReadCompressedBlock(reader, "block failed");
+        ASSERT_EQ(reader.Context().messages.size(), 1u) << c.name;
+        EXPECT_EQ(reader.Context().messages[0], "block failed") << c.name;
+        EXPECT_EQ(reader.ReadInt(), 77) << c.name;
+        EXPECT_FALSE(reader.Failed()) << c.name;
+    }
+}
+
+TEST(PagePicture, StoredForms)
+{
+    const std::vector<uint8_t> rgb = Gradient(10, 10);
+    for (EPictureStorage storage : {EPictureStorage::Plain, EPictureStorage::Raw, EPictureStorage::Zlib}) {
+        CPicture picture{10, 10, rgb, storage, {}};
+        CArchiveWriter writer;
+        CWriteOptions options;
+        ASSERT_TRUE(CRecordWriter(writer, options).PagePicture(picture));
+        writer.WriteInt(77);
+        CArchiveReader reader(writer.Bytes());
+        CPicture read;
+        ASSERT_TRUE(ReadPagePicture(reader, read));
+        EXPECT_EQ(read.rgb, rgb);
+        EXPECT_EQ(read.storage, storage);
+        EXPECT_EQ(reader.ReadInt(), 77);
+    }
+}
+
+TEST(PagePicture, ZlibFormWithTheMarkerBeforeTheSize)
+{
+    const std::vector<uint8_t> rgb(300, 0x40);
+    const std::vector<uint8_t> packed = DeflateBytes(rgb);
+    CArchiveWriter writer;
+    writer.WriteInt(600000);
+    writer.WriteInt(10);
+    writer.WriteInt(10);
+    writer.WriteSize(4000000000u);
+    writer.WriteSize(uint32_t(packed.size()));
+    writer.WriteBytes(packed);
+    CArchiveReader reader(writer.Bytes());
+    CPicture picture;
+    ASSERT_TRUE(ReadPagePicture(reader, picture));
+    EXPECT_EQ(picture.width, 10);
+    EXPECT_EQ(picture.height, 10);
+    EXPECT_EQ(picture.rgb, rgb);
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(PictureLimits, MessagesAndWhatTheyConsume)
+{
+    const struct {
+        const char* name;
+        std::vector<int64_t> ints;   // written as 32-bit values
+        const char* message;
+        bool stops;
+        size_t consumed;
+    } cases[] = {
+        {"plain 5000 x 5001", {5000, 5001}, "ERROR 0: This file cannot be loaded!", true, 8},
+        {"plain with a negative height", {20, -3}, "ERROR 0: This file cannot be loaded!", true, 8},
+        {"page stream 75000001", {600000, 4, 4, 75000001}, "This file is corrupted", true, 16},
+        {"zlib stream 75000001", {600000, 4, 4, 4000000000, 75000001}, "This file is corrupted", true, 20},
+        {"zlib far larger than its stream", {600000, 5000, 5000, 4000000000, 4, 0}, "Uncompress failed", false, 24},
+    };
+    for (const auto& c : cases) {
+        CArchiveWriter writer;
+        for (int64_t v : c.ints)
+            writer.WriteSize(uint32_t(v));
+        writer.WriteInt(0);
+        CArchiveReader reader(writer.Bytes());
+        CPicture picture;
+        EXPECT_EQ(ReadPagePicture(reader, picture), !c.stops) << c.name;
+        EXPECT_EQ(reader.Failed(), c.stops) << c.name;
+        ASSERT_EQ(reader.Context().messages.size(), 1u) << c.name;
+        EXPECT_EQ(reader.Context().messages[0], c.message) << c.name;
+        if (!c.stops)
+            EXPECT_EQ(reader.Position(), c.consumed) << c.name;
+    }
+}
+
+TEST(PictureLimits, TheLargestPlainPictureIsAccepted)
+{
+    CArchiveWriter writer;
+    writer.WriteInt(5000);
+    writer.WriteInt(5000);
+    writer.Bytes().resize(8 + size_t(5000) * 5000 * 3, 0x11);
+    CArchiveReader reader(writer.Bytes());
+    CPicture picture;
+    ASSERT_TRUE(ReadObjectImage(reader, picture));
+    EXPECT_EQ(picture.rgb.size(), size_t(75000000));
+    EXPECT_TRUE(reader.Context().messages.empty());
+}
+
+TEST(ObjectImage, MethodFormsAndSizes)
+{
+    const std::vector<uint8_t> rgb = Gradient(3, 2);
+    // Method 2 with width 3 and height 2: marker, width, height, method, 18 bytes.
+    CArchiveWriter raw;
+    ASSERT_TRUE(CRecordWriter(raw, {}).ObjectImage({3, 2, rgb, EPictureStorage::Raw, {}}));
+    EXPECT_EQ(raw.Bytes().size(), 4u + 4u + 4u + 4u + 18u);
+
+    for (EPictureStorage storage : {EPictureStorage::Plain, EPictureStorage::Raw, EPictureStorage::Zlib}) {
+        CArchiveWriter writer;
+        ASSERT_TRUE(CRecordWriter(writer, {}).ObjectImage({3, 2, rgb, storage, {}}));
+        CArchiveReader reader(writer.Bytes());
+        CPicture picture;
+        ASSERT_TRUE(ReadObjectImage(reader, picture));
+        EXPECT_EQ(picture.rgb, rgb);
+        EXPECT_EQ(picture.storage, storage);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+TEST(ImageBody, UnknownMethodStopsAfterItsFourBytes)
+{
+    CArchiveWriter writer;
+    writer.WriteInt(3);
+    writer.WriteInt(12345);
+    CArchiveReader reader(writer.Bytes());
+    CPicture picture;
+    EXPECT_FALSE(ReadImageBody(reader, 2, 2, picture));
+    EXPECT_EQ(reader.Position(), 4u);
+    ASSERT_EQ(reader.Context().messages.size(), 1u);
+    EXPECT_EQ(reader.Context().messages[0], "Error 1001: Corrupted file");
+}
+
+TEST(ImageBody, JpegReplacesTheStoredSize)
+{
+    CPicture source = SolidPicture(16, 8, 0x3366CC, EPictureStorage::Jpeg);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(EncodeJpeg(source, 95, jpeg));
+    CArchiveWriter writer;
+    writer.WriteInt(1);
+    writer.WriteSize(uint32_t(jpeg.size()));
+    writer.WriteBytes(jpeg);
+    CArchiveReader reader(writer.Bytes());
+    CPicture picture;
+    ASSERT_TRUE(ReadImageBody(reader, 1, 1, picture));
+    EXPECT_EQ(picture.width, 16);
+    EXPECT_EQ(picture.height, 8);
+    ASSERT_EQ(picture.rgb.size(), 16u * 8u * 3u);
+    EXPECT_NEAR(picture.rgb[0], 0xCC, 4);
+    EXPECT_NEAR(picture.rgb[1], 0x66, 4);
+    EXPECT_NEAR(picture.rgb[2], 0x33, 4);
+    EXPECT_EQ(picture.storage, EPictureStorage::Jpeg);
+    EXPECT_TRUE(picture.storedJpeg.empty());   // only kept when asked
+}
+
+TEST(ImageBody, BrokenJpegLeavesNoPictureAndReadingGoesOn)
+{
+    CArchiveWriter writer;
+    writer.WriteInt(1);
+    writer.WriteSize(12);
+    writer.WriteBytes(std::vector<uint8_t>(12, 0x5A));
+    writer.WriteInt(77);
+    CArchiveReader reader(writer.Bytes());
+    CPicture picture;
+    EXPECT_TRUE(ReadImageBody(reader, 4, 4, picture));
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(reader.ReadInt(), 77);
+    ASSERT_EQ(reader.Context().messages.size(), 1u);
+    EXPECT_EQ(reader.Context().messages[0], "Uncompress failed");
+}
+
+TEST(Jpeg, AHeaderClaimingAHugeFrameIsRefusedBeforeDecoding)
+{
+    CPicture source = SolidPicture(8, 8, 0xFFFFFF);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(EncodeJpeg(source, 90, jpeg));
+    // Patch the frame header (SOF0: FF C0, length, precision, height, width) to 65000 x 65000.
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 0xFD;
+            jpeg[i + 6] = 0xE8;
+            jpeg[i + 7] = 0xFD;
+            jpeg[i + 8] = 0xE8;
+            break;
+        }
+    }
+    CPicture picture;
+    EXPECT_FALSE(DecodeJpeg(jpeg, picture));
+    EXPECT_TRUE(picture.rgb.empty());
+}
+
+TEST(MetafileRecord, KeepsHeaderAndBits)
+{
+    CArchiveWriter writer;
+    std::vector<uint8_t> header(24);
+    header[0] = 0xD7; header[1] = 0xCD; header[2] = 0xC6; header[3] = 0x9A;
+    header[6] = 0xF6; header[7] = 0xFF;   // left -10
+    header[10] = 100;                     // right 100
+    header[14] = 0xA0; header[15] = 0x05; // 1440 units per inch
+    writer.WriteBytes(header);
+    writer.WriteInt(3);
+    writer.WriteBytes(std::vector<uint8_t>{1, 2, 3});
+    writer.WriteBytes(header);
+    writer.WriteInt(0);
+    CArchiveReader reader(writer.Bytes());
+    std::optional<CMetafilePicture> first = ReadMetafileRecord(reader);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Key(), 0x9AC6CDD7u);
+    EXPECT_EQ(first->BoundsLeft(), -10);
+    EXPECT_EQ(first->BoundsRight(), 100);
+    EXPECT_EQ(first->UnitsPerInch(), 1440);
+    EXPECT_EQ(first->bits, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(ReadMetafileRecord(reader).has_value());
+    EXPECT_TRUE(reader.AtEnd());
+}
