@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace qlx {
 class CArchiveReader;
 class CPage;
 class CPageObject;
+class CParagraphLayout;
+class IChildWindow;
+class IScrollBarWindow;
 
 enum EObjectKind : int32_t {
     kKindText = 1,
@@ -163,6 +167,20 @@ public:
     // picture, and whose picture has to be fitted to the frame again, before the object is drawn.
     bool needsDisplayRebuild = false;
     bool needsPictureRefit = false;
+    // Renderer state: the offset added to the rectangle while drawing (a linked object's place),
+    // the Bitmap's rotation and display size for re-fitting, its fade, the Matrix cells, the
+    // Paragraph layout, and the child windows the object shows (Bitmap scroll bars; the window of
+    // a Video, ExternalWindow, WebBrowser, Flash or ListBox object).
+    CPoint drawOffset;
+    double rotationAngle = 0.0;
+    CSize displaySize;
+    bool fadeRunning = false;
+    double fadeOpacity = 0.0;
+    double fadeRestoreOpacity = 0.5;
+    std::vector<uint8_t> matrixCells;
+    std::shared_ptr<CParagraphLayout> paragraph;
+    std::array<std::shared_ptr<IScrollBarWindow>, 2> scrollBars;   // horizontal, vertical
+    std::shared_ptr<IChildWindow> childWindow;
 
     // Reads one object record (load direction). Returns false when the load must stop; the reason
     // is in the archive's messages.
