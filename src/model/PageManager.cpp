@@ -189,12 +189,12 @@ bool CPageManager::MoveTo(int32_t mode)
     switch (mode) {
     case kMoveFirst: target = 0; break;
     case kMoveLast: target = int(pages.size()) - 1; break;
-    case kMovePrevious: target = index - 1; break;
-    case kMoveNext: target = index + 1; break;
+    // Stepping past either end stays on the current page: nothing changes, but the last page
+    // name is set as for any move onto the current page.
+    case kMovePrevious: target = std::max(index - 1, 0); break;
+    case kMoveNext: target = std::min(index + 1, int(pages.size()) - 1); break;
     default: return false;
     }
-    if (target < 0 || target >= int(pages.size()))
-        return false;
     CPage* page = pages[size_t(target)].get();
     if (page != m_current)
         m_current->displayCache.reset();

@@ -213,7 +213,8 @@ bool CPageObject::Serialize(CArchiveReader& archive)
         scripts[kScriptSlot4].CopyFrom(scripts[kScriptMain]);
         scripts[kScriptMain].lines.clear();
     }
-    if (version < 24 && kind == kKindTextButton) {
+    // Version 24 records still carry the earlier TextButton colours.
+    if (version <= 24 && kind == kKindTextButton) {
         colour3 = 0x800000;
         hoverTextColour = 0xFFFFFF;
     }
