@@ -1,0 +1,96 @@
+#include "script/CommandTable.h"
+
+namespace qlx {
+
+namespace {
+
+constexpr char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+constexpr bool IsControlCode(int32_t code)
+{
+    return (code >= 99 && code <= 107) || code == 200;
+}
+
+// Codes are stored in projects, so a slip in the table would silently misread every script that
+// uses the command: the table is checked while compiling.
+constexpr bool TableIsSound()
+{
+    for (size_t i = 0; i < kCommandTable.size(); ++i) {
+        const SCommandInfo& row = kCommandTable[i];
+        if (row.name.empty() || row.name.size() > kMaxCommandNameLength)
+            return false;
+        if (row.code < 0 || row.code > kMaxCommandCode || IsControlCode(row.code))
+            return false;
+        if (row.argumentCount < 0 || row.argumentCount > 2)
+            return false;
+        for (size_t j = i + 1; j < kCommandTable.size(); ++j) {
+            if (kCommandTable[j].code == row.code || EqualIgnoringCase(kCommandTable[j].name, row.name))
+                return false;
+        }
+    }
+    return true;
+}
+
+static_assert(kCommandTable.size() == 158);
+static_assert(TableIsSound(), "command table rows must have unique names and codes in range");
+
+// Row index per code, -1 where no command has the code.
+constexpr std::array<int16_t, kMaxCommandCode + 1> MakeCodeIndex()
+{
+    std::array<int16_t, kMaxCommandCode + 1> index{};
+    for (auto& slot : index)
+        slot = -1;
+    for (size_t i = 0; i < kCommandTable.size(); ++i)
+        index[size_t(kCommandTable[i].code)] = int16_t(i);
+    return index;
+}
+
+constexpr auto kCodeIndex = MakeCodeIndex();
+
+// Every code that is neither a control code nor above the range belongs to a command.
+constexpr bool CodesAreDense()
+{
+    for (int32_t code = 0; code <= kMaxCommandCode; ++code) {
+        if ((kCodeIndex[size_t(code)] < 0) != (IsControlCode(code) || (code > 107 && code < 200)))
+            return false;
+    }
+    return true;
+}
+static_assert(CodesAreDense());
+
+} // namespace
+
+const SCommandInfo* FindCommand(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxCommandNameLength)
+        return nullptr;
+    for (const SCommandInfo& row : kCommandTable) {
+        if (EqualIgnoringCase(row.name, name))
+            return &row;
+    }
+    return nullptr;
+}
+
+const SCommandInfo* CommandByCode(int32_t code)
+{
+    if (code < 0 || code > kMaxCommandCode)
+        return nullptr;
+    const int16_t index = kCodeIndex[size_t(code)];
+    return index < 0 ? nullptr : &kCommandTable[size_t(index)];
+}
+
+} // namespace qlx

@@ -1,0 +1,70 @@
+#include "script/CoreCommands.h"
+
+#include "script/Evaluator.h"
+#include "script/ScriptParser.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace qlx {
+
+void RegisterCoreCommands(CScriptRunner& runner)
+{
+    RegisterObjectAndPageCommands(runner);
+    RegisterFlowAndMessageCommands(runner);
+    RegisterProjectCommands(runner);
+}
+
+namespace command_args {
+
+int32_t TruncateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+int32_t LeadingInteger(std::string_view text)
+{
+    const std::string copy(text);
+    return TruncateToInt32(double(std::strtoll(copy.c_str(), nullptr, 10)));
+}
+
+double NumberOrVariable(std::string_view text, const CEvaluator& evaluator)
+{
+    const std::string field(CScriptParser::Trim(text));
+    if (field.empty())
+        return 0.0;
+    double value = 0.0;
+    if (evaluator.GetNumber(field, value))
+        return value;
+    return std::strtod(field.c_str(), nullptr);
+}
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return result;
+}
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    return result;
+}
+
+} // namespace command_args
+
+} // namespace qlx

@@ -1,0 +1,34 @@
+#pragma once
+// The commands the script engine carries out itself: objects shown and hidden, page changes, the
+// window, timers, message boxes, nested scripts, waits, page backgrounds, saved variables and
+// project loading. Each group registers its handlers with the dispatcher.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qlx {
+
+class CEvaluator;
+class CScriptRunner;
+
+void RegisterCoreCommands(CScriptRunner& runner);
+
+void RegisterObjectAndPageCommands(CScriptRunner& runner);
+void RegisterFlowAndMessageCommands(CScriptRunner& runner);
+void RegisterProjectCommands(CScriptRunner& runner);
+
+namespace command_args {
+
+// Truncates toward zero, saturating at the 32-bit range (NaN gives 0).
+int32_t TruncateToInt32(double value);
+// The leading decimal integer of a text, as atoi reads it.
+int32_t LeadingInteger(std::string_view text);
+// A field that is a numeric variable name or a number (0 when empty), trimmed first.
+double NumberOrVariable(std::string_view text, const CEvaluator& evaluator);
+std::string LowerAscii(std::string_view text);
+std::string UpperAscii(std::string_view text);
+
+} // namespace command_args
+
+} // namespace qlx
