@@ -13,6 +13,7 @@
 
 namespace qlx {
 
+class CHostFileSystem;
 class CPathMacros;
 
 struct CVariable {
@@ -32,9 +33,15 @@ public:
     virtual double QueryNumber(std::string_view name) = 0;
     // Functions on a page object of the current page (isvisible, objectx, objecty, objectwidth,
     // objectheight, imagescrollx, imagescrolly, imagewidth, imageheight, scrollbarsize,
-    // getimageopacity, getvideoparam with its parameter). name is lower case.
+    // getimageopacity, getvideoparam with its parameter). name is lower case; object is the name
+    // as the script gave it (or the text of the string variable it names); parameter is lower
+    // case and trimmed, empty but for getvideoparam. The result is the function's value (0 for an
+    // object not found); getimageopacity in whole percent.
     virtual double QueryObject(std::string_view name, std::string_view object, std::string_view parameter) = 0;
-    // String functions without arguments (winver, getmemory, proctype). name is lower case.
+    // String functions without arguments, as the script sees them: winver "%1d.%02d.%04d" of
+    // major, minor and build (for major 4 the low 16 bits of the build), getmemory "%d/%d" of total
+    // and available physical memory in megabytes, proctype the processor description. name is
+    // lower case.
     virtual std::string QueryText(std::string_view name) = 0;
     // Item n (counted from 1) of the song list; empty outside the list.
     virtual std::string SongListItem(int n) = 0;
@@ -42,6 +49,10 @@ public:
     virtual std::string CurrentObject() = 0;
     // Shows a plain message box with an OK button (strtofile, strtoline failures).
     virtual void ShowMessage(std::string_view text) = 0;
+    // The files of nol, strtofile, strtoline and strfromfile (Windows paths, path macros already
+    // applied). Without one, files cannot be opened: nol gives 0, strfromfile empty text and the
+    // writing functions their failure message.
+    virtual const CHostFileSystem* FileSystem() { return nullptr; }
 };
 
 class CEvaluator {
