@@ -79,23 +79,6 @@ void CHeadlessMessageLoop::RequestQuit(int exitCode)
     m_quit = true;
 }
 
-bool CHeadlessMessageLoop::IsKeyDown(int virtualKey) const
-{
-    return virtualKey >= 0 && virtualKey < int(m_keys.size()) && m_keys[size_t(virtualKey)];
-}
-
-uint32_t CHeadlessMessageLoop::KeyState() const
-{
-    uint32_t state = 0;
-    if (IsKeyDown(kVkLButton)) state |= kStateLButton;
-    if (IsKeyDown(kVkRButton)) state |= kStateRButton;
-    if (IsKeyDown(kVkMButton)) state |= kStateMButton;
-    if (IsKeyDown(kVkShift)) state |= kStateShift;
-    if (IsKeyDown(kVkControl)) state |= kStateControl;
-    if (IsKeyDown(kVkMenu)) state |= kStateAlt;
-    return state;
-}
-
 void CHeadlessMessageLoop::ScheduleInput(uint64_t time, const SInputEvent& event)
 {
     SScheduled entry;
@@ -154,50 +137,6 @@ std::optional<uint64_t> CHeadlessMessageLoop::NextDueTime() const
     return next;
 }
 
-void CHeadlessMessageLoop::DeliverInput(const SInputEvent& event)
-{
-    auto buttonKey = [](EMouseButton b) {
-        return b == EMouseButton::Left ? kVkLButton : b == EMouseButton::Right ? kVkRButton : kVkMButton;
-    };
-    auto setKey = [this](int vk, bool down) {
-        if (vk >= 0 && vk < int(m_keys.size()))
-            m_keys[size_t(vk)] = down;
-    };
-    using K = SInputEvent::EKind;
-    switch (event.kind) {
-    case K::MouseDown:
-    case K::MouseDoubleClick:
-        setKey(buttonKey(event.button), true);
-        break;
-    case K::MouseUp:
-        setKey(buttonKey(event.button), false);
-        break;
-    case K::KeyDown:
-        setKey(event.virtualKey, true);
-        break;
-    case K::KeyUp:
-        setKey(event.virtualKey, false);
-        break;
-    default:
-        break;
-    }
-    if (!m_handler)
-        return;
-    const uint32_t state = KeyState() | event.modifiers;
-    // Keys pressed while Alt is held arrive as system keys, as they did in the original.
-    const bool systemKey = IsKeyDown(kVkMenu) || (event.modifiers & kStateAlt);
-    switch (event.kind) {
-    case K::MouseDown: m_handler->OnMouseDown(event.button, event.point, state); break;
-    case K::MouseUp: m_handler->OnMouseUp(event.button, event.point, state); break;
-    case K::MouseDoubleClick: m_handler->OnMouseDoubleClick(event.button, event.point, state); break;
-    case K::MouseMove: m_handler->OnMouseMove(event.point, state); break;
-    case K::KeyDown: m_handler->OnKeyDown(event.virtualKey, state, systemKey); break;
-    case K::KeyUp: m_handler->OnKeyUp(event.virtualKey, state, systemKey); break;
-    case K::Char: m_handler->OnChar(event.character); break;
-    case K::Close: m_handler->OnClose(); break;
-    }
-}
-
 void CHeadlessMessageLoop::Dispatch(SQueued& item)
 {
     switch (item.kind) {
@@ -206,7 +145,7 @@ void CHeadlessMessageLoop::Dispatch(SQueued& item)
             m_handler->OnMessage(item.id, item.wParam, item.lParam);
         break;
     case SQueued::EKind::Input:
-        DeliverInput(item.input);
+        m_input.Deliver(m_handler, item.input);
         break;
     case SQueued::EKind::Action:
         if (item.action)

@@ -9,6 +9,7 @@
 // screenshots) is scheduled at virtual times and joins the message queue when the clock reaches
 // that time, so it also arrives while a script waits in a nested pump.
 
+#include "platform/InputState.h"
 #include "platform/MessageLoop.h"
 #include "platform/Region.h"
 #include "platform/VirtualKeys.h"
@@ -21,18 +22,6 @@
 #include <vector>
 
 namespace qlx {
-
-struct SInputEvent {
-    enum class EKind : uint8_t { MouseDown, MouseUp, MouseDoubleClick, MouseMove, KeyDown, KeyUp, Char, Close };
-    EKind kind = EKind::MouseMove;
-    EMouseButton button = EMouseButton::Left;
-    SPoint point;
-    int virtualKey = 0;
-    char32_t character = 0;
-    // Modifiers held with a mouse event, as EKeyState bits (the buttons' bits are added from the
-    // loop's own button state). Key events take modifiers from the keys held before them.
-    uint32_t modifiers = 0;
-};
 
 class CHeadlessMessageLoop : public IMessageLoop {
 public:
@@ -52,7 +41,7 @@ public:
     uint32_t TickCount() const override { return uint32_t(m_now); }
     void RequestQuit(int exitCode = 0) override;
     bool QuitRequested() const override { return m_quit; }
-    bool IsKeyDown(int virtualKey) const override;
+    bool IsKeyDown(int virtualKey) const override { return m_input.IsKeyDown(virtualKey); }
 
     // The virtual clock in ms (not wrapped).
     uint64_t Now() const { return m_now; }
@@ -108,9 +97,7 @@ private:
     void CheckQuitTime();
     bool HandleOne();
     void Dispatch(SQueued& item);
-    void DeliverInput(const SInputEvent& event);
     void Paint();
-    uint32_t KeyState() const;
     SRect FrameRect() const;
 
     IWindowHandler* m_handler = nullptr;
@@ -121,7 +108,7 @@ private:
     std::vector<SScheduled> m_scheduled;   // kept sorted by (time, sequence)
     std::map<uint32_t, STimer> m_timers;
     CRegion m_invalid;
-    std::vector<bool> m_keys = std::vector<bool>(256, false);
+    CInputState m_input;
     bool m_quit = false;
     int m_exitCode = 0;
     std::optional<uint64_t> m_quitTime;

@@ -59,6 +59,21 @@ public:
     virtual void OnFocusLost() {}
 };
 
+// One input event as a back end hands it to the loop: the headless runner schedules these, the
+// Qt window translates its widget events into them. The loop keeps the button and key state and
+// calls the matching IWindowHandler operation.
+struct SInputEvent {
+    enum class EKind : uint8_t { MouseDown, MouseUp, MouseDoubleClick, MouseMove, KeyDown, KeyUp, Char, Close };
+    EKind kind = EKind::MouseMove;
+    EMouseButton button = EMouseButton::Left;
+    SPoint point;
+    int virtualKey = 0;
+    char32_t character = 0;
+    // Modifiers held with a mouse event, as EKeyState bits (the buttons' bits are added from the
+    // loop's own button state). Key events take modifiers from the keys held before them.
+    uint32_t modifiers = 0;
+};
+
 class IMessageLoop {
 public:
     virtual ~IMessageLoop() = default;
