@@ -25,7 +25,7 @@ public:
     int Number() const { return m_number; }
     // The canonical name: "windows-1252", "utf-8", or the name given for other code pages.
     const std::string& Name() const { return m_name; }
-    // True for the code pages where one byte is always one character.
+    // True for the single-byte code pages the player has its own table for (1250 to 1258, 874).
     bool IsSingleByte() const { return m_table != nullptr; }
 
     QString ToUnicode(std::string_view bytes) const;

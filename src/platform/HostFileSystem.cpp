@@ -199,6 +199,14 @@ void CHostFileSystem::UnmapDrive(char letter)
         m_drives[upper - 'A'] = {};
 }
 
+char CHostFileSystem::MapCdDrive(std::string hostFolder)
+{
+    for (char letter = 'D'; letter <= 'Y'; ++letter)
+        if (!Drive(letter))
+            return MapDrive(letter, std::move(hostFolder), EDriveKind::CdRom) ? letter : 0;
+    return 0;
+}
+
 const CHostFileSystem::SDrive* CHostFileSystem::Drive(char letter) const
 {
     const char upper = char(std::toupper(static_cast<unsigned char>(letter)));

@@ -48,6 +48,9 @@ public:
     // Maps letter (A to Z, either case) to a host folder. False for a letter that is no letter.
     bool MapDrive(char letter, std::string hostFolder, EDriveKind kind = EDriveKind::Fixed);
     void UnmapDrive(char letter);
+    // Maps the first free letter from D: on as a CD drive (for --cd DIR); returns it, or 0 when
+    // every letter is taken.
+    char MapCdDrive(std::string hostFolder);
     // The host folder of a drive, or none when the drive is not mapped.
     std::optional<std::string> DriveRoot(char letter) const;
 

@@ -36,8 +36,9 @@ std::string FolderOfPath(std::string_view path);
 // The text after the last backslash (or slash); the whole text when there is none.
 std::string FileNameOfPath(std::string_view path);
 
-// Whether name is already a valid 8.3 name, so that Windows gives it no separate short name.
-bool FitsShortName(std::string_view name, const CCodePage& codePage);
+// Whether a host name (UTF-8) is already a valid 8.3 name, so that Windows gives it no separate
+// short name.
+bool FitsShortName(std::string_view nameUtf8, const CCodePage& codePage);
 
 // The 8.3 short name Windows forms for a long name (UTF-8) given its number: the first valid
 // characters of the name upper-cased (six, fewer when the number needs more digits), "~" and the

@@ -117,6 +117,10 @@ TEST_F(HostFileSystem, DrivesMapToTheirFolders)
     }
     files.UnmapDrive('E');
     EXPECT_EQ(files.CdDrive(), "");
+    // --cd takes the first free letter after C:.
+    EXPECT_EQ(files.MapCdDrive(cd.Path()), 'E');
+    EXPECT_EQ(files.CdDrive(), "E:");
+    files.UnmapDrive('E');
     EXPECT_FALSE(files.ToHost("E:\\setup\\data.bin"));
 }
 
