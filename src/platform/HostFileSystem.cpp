@@ -1,16 +1,15 @@
 #include "platform/HostFileSystem.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QStandardPaths>
 #include <QString>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,98 +60,7 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
-// Makes a temporary file beside hostPath, lets fill write it, flushes it to disk and renames it
-// over hostPath. Any failure removes the temporary and leaves hostPath as it was.
-bool ReplaceAtomically(const std::string& hostPath, const std::function<bool(int fd)>& fill)
-{
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    std::string target = hostPath;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target = resolved.string();
-    }
-    const fs::path targetPath(target);
-    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
-    const std::string base = targetPath.filename().string();
-
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = JoinHost(folder, "." + base + ".qlx-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(counter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = fill(fd) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk too, or a crash could bring back the old file.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
-
-bool CopyHostFile(const std::string& from, const std::string& to)
-{
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const bool ok = ReplaceAtomically(to, [in](int out) {
-        uint8_t buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(in, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return false;
-            if (got == 0)
-                return true;
-            if (!WriteAll(out, buffer, size_t(got)))
-                return false;
-        }
-    });
-    ::close(in);
-    return ok;
-}
-
 }  // namespace
-
-bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes)
-{
-    return ReplaceAtomically(hostPath, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
-}
 
 CHostFileSystem::CHostFileSystem(std::string cDriveRoot, CCodePage codePage) : m_codePage(std::move(codePage))
 {
@@ -491,7 +399,7 @@ bool CHostFileSystem::Rename(std::string_view from, std::string_view to, bool re
         return true;
     // Another host file system: a file is copied and the original removed, as Windows moves
     // files between volumes.
-    if (ec != std::errc::cross_device_link || sourceIsFolder || !CopyHostFile(*source, *target))
+    if (ec != std::errc::cross_device_link || sourceIsFolder || !CopyHostFileAtomically(*source, *target))
         return false;
     fs::remove(*source, ec);
     return true;
@@ -507,7 +415,7 @@ bool CHostFileSystem::CopyFile(std::string_view from, std::string_view to, bool 
     if (EntryExists(*target) &&
         (!replaceExisting || fs::is_directory(fs::status(*target, ec)) || fs::equivalent(*source, *target, ec)))
         return false;
-    return CopyHostFile(*source, *target);
+    return CopyHostFileAtomically(*source, *target);
 }
 
 bool CHostFileSystem::MakeFolder(std::string_view windowsPath) const

@@ -10,6 +10,7 @@
 // on a case-blind system), then match 8.3 short names (PROJEC~1.QXD). Windows paths are bytes in
 // the code page; host paths are UTF-8.
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
 #include <array>
@@ -120,9 +121,5 @@ private:
     std::string m_currentDirectory = "C:\\";
     mutable bool m_systemFoldersMade = false;
 };
-
-// Writes bytes to a host path through a flushed temporary file in the same folder that is then
-// renamed over the target; on any failure the old file is untouched and the temporary is removed.
-bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);
 
 }  // namespace qlx

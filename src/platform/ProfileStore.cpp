@@ -1,6 +1,6 @@
 #include "platform/ProfileStore.h"
 
-#include "platform/HostFileSystem.h"
+#include "platform/AtomicFile.h"
 
 #include <QLockFile>
 #include <QStandardPaths>
