@@ -23,6 +23,22 @@ constexpr TColor kLight = 0xE0E0E0;
 constexpr TColor kShadow = 0x808080;
 constexpr TColor kDarkShadow = 0x404040;
 
+// The pen for outlines drawn by QPainter (ellipses, rounded rectangles, wide polygon edges).
+QPen OutlinePen(TColor color, int width, EPenStyle style)
+{
+    Qt::PenStyle qtStyle = Qt::SolidLine;
+    switch (style) {
+    case EPenStyle::Solid: qtStyle = Qt::SolidLine; break;
+    case EPenStyle::Dash: qtStyle = Qt::DashLine; break;
+    case EPenStyle::Dot: qtStyle = Qt::DotLine; break;
+    case EPenStyle::DashDot: qtStyle = Qt::DashDotLine; break;
+    case EPenStyle::DashDotDot: qtStyle = Qt::DashDotDotLine; break;
+    case EPenStyle::Null: qtStyle = Qt::NoPen; break;
+    }
+    // Width 0 is Qt's one-pixel cosmetic pen.
+    return QPen(QBrush(ToQColor(color)), width <= 1 ? 0 : width, qtStyle, Qt::RoundCap, Qt::RoundJoin);
+}
+
 } // namespace
 
 void CDrawDevice::Rectangle(const SRect& rect)
@@ -59,10 +75,7 @@ void CDrawDevice::Ellipse(const SRect& rect)
     if (r.Width() < 1 || r.Height() < 1)
         return;
     QPainter& p = Painter();
-    if (m_state.penStyle == EPenStyle::Null)
-        p.setPen(Qt::NoPen);
-    else
-        p.setPen(QPen(ToQColor(m_state.penColor), m_state.penWidth <= 1 ? 0 : m_state.penWidth));
+    p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
     p.setBrush(m_state.nullBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_state.brushColor)));
     // The outline's outer pixels stay inside the rectangle, like the original's bounding box.
     p.drawEllipse(QRect(r.left, r.top, std::max(r.Width() - 1, 1), std::max(r.Height() - 1, 1)));
@@ -94,7 +107,7 @@ void CDrawDevice::Polygon(const std::vector<SPoint>& points, EFillMode mode)
     for (const SPoint& pt : points)
         polygon << QPoint(pt.x, pt.y);
     QPainter& p = Painter();
-    p.setPen(QPen(ToQColor(m_state.penColor), m_state.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
     p.setBrush(Qt::NoBrush);
     p.drawPolygon(polygon);
 }
@@ -105,10 +118,7 @@ void CDrawDevice::RoundRect(const SRect& rect, int ellipseWidth, int ellipseHeig
     if (r.Width() < 1 || r.Height() < 1)
         return;
     QPainter& p = Painter();
-    if (m_state.penStyle == EPenStyle::Null)
-        p.setPen(Qt::NoPen);
-    else
-        p.setPen(QPen(ToQColor(m_state.penColor), m_state.penWidth <= 1 ? 0 : m_state.penWidth));
+    p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
     p.setBrush(m_state.nullBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_state.brushColor)));
     p.drawRoundedRect(QRect(r.left, r.top, std::max(r.Width() - 1, 1), std::max(r.Height() - 1, 1)),
                       ellipseWidth / 2.0, ellipseHeight / 2.0, Qt::AbsoluteSize);

@@ -246,7 +246,6 @@ std::optional<SPrintSetup> CHeadlessDialogs::Print(const SPrintDialog& dialog)
 {
     auto choice = TakeChoice();
     std::optional<SPrintSetup> result;
-    std::string note;
     if (choice && *choice) {
         SPrintSetup setup;
         setup.fromPage = 0;
@@ -266,7 +265,7 @@ std::optional<SPrintSetup> CHeadlessDialogs::Print(const SPrintDialog& dialog)
     std::string shown = "cancel";
     if (result)
         shown = result->fromPage || result->toPage ? std::to_string(result->fromPage) + "-" + std::to_string(result->toPage) : "ok";
-    Log("dialog print -> " + shown + note);
+    Log("dialog print -> " + shown);
     return result;
 }
 
