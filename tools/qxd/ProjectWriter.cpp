@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qlx {
@@ -157,9 +158,11 @@ bool CRecordWriter::EmbeddedFiles(const CEmbeddedFileList& list)
 CWriteResult WriteProject(const CProjectSettings& settings, const CPageManager& pages, const CWriteOptions& options)
 {
     CWriteResult result;
-    const int32_t version = options.version;
-    if (version < 1 || version > kNewestVersion) {
-        result.error = "version " + std::to_string(version) + " cannot be written (1 to 30)";
+    // A version above the newest is written with the newest layout under its own magic, as the
+    // player reads it.
+    const int32_t version = std::min(options.version, kNewestVersion);
+    if (options.version < 1) {
+        result.error = "version " + std::to_string(options.version) + " cannot be written (1 to 30)";
         return result;
     }
     if (options.packed && version < 13) {
@@ -167,7 +170,7 @@ CWriteResult WriteProject(const CProjectSettings& settings, const CPageManager& 
         return result;
     }
     CArchiveWriter inner(version);
-    inner.WriteString(Magic(version));
+    inner.WriteString(Magic(options.version));
     if (version >= 13)
         inner.WriteInt(0);
     CRecordWriter records(inner, options);
@@ -181,7 +184,7 @@ CWriteResult WriteProject(const CProjectSettings& settings, const CPageManager& 
         return result;
     }
     CArchiveWriter outer(version);
-    outer.WriteString(Magic(version));
+    outer.WriteString(Magic(options.version));
     outer.WriteInt(1);
     std::vector<uint8_t> packed = DeflateBytes(inner.Bytes(), options.zlibLevel);
     outer.WriteInt(int32_t(inner.Bytes().size()));

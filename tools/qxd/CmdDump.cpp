@@ -1,0 +1,39 @@
+// qxd dump IN.qxd -o DIR
+
+#include "CommandLine.h"
+#include "Description.h"
+#include "Qxd.h"
+
+namespace qlx::qxd {
+
+int CmdDump(const std::vector<std::string>& args)
+{
+    CArguments a = ParseArguments(args, {"-o"});
+    if (a.error.empty() && (a.positional.size() != 1 || a.output.empty()))
+        a.error = "usage: qxd dump IN.qxd -o DIR";
+    if (!a.error.empty()) {
+        Fail(a.error);
+        return 2;
+    }
+    // The stored values, not the player's corrections of them, and every picture's stored form,
+    // so that building the dump gives the same project again.
+    CLoadOptions options;
+    options.applyCorrections = false;
+    options.keepStoredPictures = true;
+    std::vector<uint8_t> bytes;
+    CProjectLoadResult loaded;
+    CStandAlone standAlone;
+    if (!LoadProjectFile(a.positional[0], options, bytes, loaded, standAlone))
+        return 1;
+    CDescription description;
+    description.version = loaded.version;
+    description.packed = loaded.packed;
+    description.settings = loaded.settings;
+    description.pages = std::move(loaded.pageManager);
+    std::string error;
+    if (!WriteDescription(description, a.output, error))
+        return Fail(error);
+    return 0;
+}
+
+} // namespace qlx::qxd

@@ -1,0 +1,22 @@
+#pragma once
+// The small option parser the subcommands share: positional arguments, -o/--output, and flags.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlx::qxd {
+
+struct CArguments {
+    std::vector<std::string> positional;
+    std::string output;
+    std::optional<int> version;
+    bool packed = false;
+    bool json = false;
+    std::string error;   // empty when the arguments were understood
+};
+
+// allowed lists the options the subcommand takes: "-o", "--version", "--packed", "--json".
+CArguments ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& allowed);
+
+} // namespace qlx::qxd

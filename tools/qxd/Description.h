@@ -1,0 +1,26 @@
+#pragma once
+// The readable project description (YAML plus picture and data files beside it) that qxd builds
+// projects from and dumps projects to. docs/project-format.md describes the format.
+
+#include "model/PageManager.h"
+#include "model/ProjectSettings.h"
+
+#include <memory>
+#include <string>
+
+namespace qlx::qxd {
+
+struct CDescription {
+    int32_t version = 30;
+    bool packed = false;
+    CProjectSettings settings;
+    std::unique_ptr<CPageManager> pages = std::make_unique<CPageManager>();
+};
+
+// Reads the description file at path; files it names are relative to its folder.
+bool ReadDescription(const std::string& path, CDescription& description, std::string& error);
+
+// Writes project.yaml and the files it names into folder (created when missing).
+bool WriteDescription(const CDescription& description, const std::string& folder, std::string& error);
+
+} // namespace qlx::qxd

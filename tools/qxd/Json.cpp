@@ -1,0 +1,114 @@
+#include "Json.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace qlx::qxd {
+
+void CJsonWriter::Separate()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (!m_first.empty()) {
+        if (!m_first.back())
+            m_out += ',';
+        m_first.back() = false;
+    }
+}
+
+void CJsonWriter::BeginObject()
+{
+    Separate();
+    m_out += '{';
+    m_first.push_back(true);
+}
+
+void CJsonWriter::EndObject()
+{
+    m_out += '}';
+    m_first.pop_back();
+}
+
+void CJsonWriter::BeginArray()
+{
+    Separate();
+    m_out += '[';
+    m_first.push_back(true);
+}
+
+void CJsonWriter::EndArray()
+{
+    m_out += ']';
+    m_first.pop_back();
+}
+
+void CJsonWriter::Key(std::string_view key)
+{
+    Separate();
+    Quoted(key);
+    m_out += ':';
+    m_afterKey = true;
+}
+
+void CJsonWriter::String(std::string_view utf8)
+{
+    Separate();
+    Quoted(utf8);
+}
+
+void CJsonWriter::Quoted(std::string_view utf8)
+{
+    m_out += '"';
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': m_out += "\\\""; break;
+        case '\\': m_out += "\\\\"; break;
+        case '\n': m_out += "\\n"; break;
+        case '\r': m_out += "\\r"; break;
+        case '\t': m_out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                m_out += escaped;
+            } else {
+                m_out += char(c);
+            }
+        }
+    }
+    m_out += '"';
+}
+
+void CJsonWriter::Int(int64_t value)
+{
+    Separate();
+    m_out += std::to_string(value);
+}
+
+void CJsonWriter::Number(double value)
+{
+    Separate();
+    if (!std::isfinite(value)) {
+        m_out += "null";
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    m_out += text;
+}
+
+void CJsonWriter::Bool(bool value)
+{
+    Separate();
+    m_out += value ? "true" : "false";
+}
+
+void CJsonWriter::Null()
+{
+    Separate();
+    m_out += "null";
+}
+
+} // namespace qlx::qxd

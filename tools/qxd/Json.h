@@ -1,0 +1,35 @@
+#pragma once
+// A small streaming JSON writer for qxd info --json. Texts are given as UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlx::qxd {
+
+class CJsonWriter {
+public:
+    void BeginObject();
+    void EndObject();
+    void BeginArray();
+    void EndArray();
+    void Key(std::string_view key);
+    void String(std::string_view utf8);
+    void Int(int64_t value);
+    void Number(double value);
+    void Bool(bool value);
+    void Null();
+
+    const std::string& Text() const { return m_out; }
+
+private:
+    void Separate();
+    void Quoted(std::string_view utf8);
+
+    std::string m_out;
+    std::vector<bool> m_first;   // per open container: no element written yet
+    bool m_afterKey = false;
+};
+
+} // namespace qlx::qxd

@@ -1,0 +1,74 @@
+#include "Qxd.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+namespace qlx::qxd {
+
+bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WriteHostFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (out)
+        out.close();
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+int Fail(const std::string& message)
+{
+    std::cerr << "qxd: " << message << "\n";
+    return 1;
+}
+
+} // namespace qlx::qxd
+
+namespace qlx::qxd {
+
+bool LoadProjectFile(const std::string& path, const CLoadOptions& options, std::vector<uint8_t>& bytes,
+                     CProjectLoadResult& result, CStandAlone& standAlone)
+{
+    std::string error;
+    if (!ReadHostFile(path, bytes, error)) {
+        Fail(error);
+        return false;
+    }
+    standAlone = FindStandAlone(bytes);
+    if (standAlone.present && !standAlone.valid) {
+        Fail(path + ": " + standAlone.message);
+        return false;
+    }
+    result = LoadProject(standAlone.present ? standAlone.project : std::span<const uint8_t>(bytes), options);
+    if (!result.ok) {
+        if (result.messages.empty())
+            Fail(path + ": " + result.error);
+        for (const std::string& message : result.messages)
+            Fail(path + ": " + message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qlx::qxd

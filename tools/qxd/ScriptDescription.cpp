@@ -1,0 +1,148 @@
+#include "ScriptDescription.h"
+
+#include "model/Project.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qlx::qxd {
+
+namespace {
+
+std::string Where(const YAML::Node& node)
+{
+    const YAML::Mark mark = node.Mark();
+    return mark.line >= 0 ? "line " + std::to_string(mark.line + 1) + ": " : std::string();
+}
+
+bool ToInt(const YAML::Node& node, int32_t& value, std::string& error)
+{
+    const std::string text = node.IsScalar() ? node.Scalar() : std::string();
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+        error = Where(node) + "\"" + text + "\" is not a 32-bit integer";
+        return false;
+    }
+    value = int32_t(parsed);
+    return true;
+}
+
+bool ToText(const YAML::Node& node, std::string& value, std::string& error)
+{
+    if (!node.IsScalar() && !node.IsNull()) {
+        error = Where(node) + "a text is expected";
+        return false;
+    }
+    if (!Utf8ToWindows1252(node.IsNull() ? std::string() : node.Scalar(), value)) {
+        error = Where(node) + "the text has characters Windows-1252 cannot hold";
+        return false;
+    }
+    return true;
+}
+
+bool ReadLine(const YAML::Node& node, CScriptLine& line, std::string& error)
+{
+    if (!node.IsMap()) {
+        error = Where(node) + "a script line is a mapping with code and texts";
+        return false;
+    }
+    for (const auto& entry : node) {
+        const std::string key = entry.first.Scalar();
+        const YAML::Node& value = entry.second;
+        if (key == "code") {
+            if (!ToInt(value, line.code, error))
+                return false;
+        } else if (key == "texts") {
+            if (!value.IsSequence() || value.size() > 4) {
+                error = Where(value) + "texts is a list of up to four texts";
+                return false;
+            }
+            std::string* texts[] = {&line.firstText, &line.secondText, &line.thirdText, &line.fourthText};
+            for (size_t i = 0; i < value.size(); ++i)
+                if (!ToText(value[i], *texts[i], error))
+                    return false;
+        } else if (key == "spare_int") {
+            if (!ToInt(value, line.spareInt, error))
+                return false;
+        } else if (key == "argument_count") {
+            if (!ToInt(value, line.argumentCount, error))
+                return false;
+        } else if (key == "spare_real") {
+            const std::string text = value.Scalar();
+            char* end = nullptr;
+            line.spareReal = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0') {
+                error = Where(value) + "\"" + text + "\" is not a number";
+                return false;
+            }
+        } else {
+            error = Where(entry.first) + "unknown key \"" + key + "\" in a script line";
+            return false;
+        }
+    }
+    if (!node["code"]) {
+        error = Where(node) + "a script line needs its code";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error)
+{
+    script.lines.clear();
+    if (node.IsNull())
+        return true;
+    if (node.IsMap() && node["text"]) {
+        error = Where(node) + "scripts given as text are not supported yet; give the lines as records "
+                              "({code: N, texts: [...]})";
+        return false;
+    }
+    if (!node.IsSequence()) {
+        error = Where(node) + "a script is a list of line records";
+        return false;
+    }
+    for (const YAML::Node& item : node) {
+        auto line = std::make_unique<CScriptLine>();
+        line->code = 0;
+        if (!ReadLine(item, *line, error))
+            return false;
+        script.lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+void WriteScriptDescription(YAML::Emitter& out, const CScript& script)
+{
+    out << YAML::BeginSeq;
+    for (const auto& line : script.lines) {
+        out << YAML::Flow << YAML::BeginMap;
+        out << YAML::Key << "code" << YAML::Value << line->code;
+        const std::string* texts[] = {&line->firstText, &line->secondText, &line->thirdText, &line->fourthText};
+        size_t used = 4;
+        while (used > 0 && texts[used - 1]->empty())
+            --used;
+        if (used > 0) {
+            out << YAML::Key << "texts" << YAML::Value << YAML::Flow << YAML::BeginSeq;
+            for (size_t i = 0; i < used; ++i)
+                out << YAML::DoubleQuoted << Windows1252ToUtf8(*texts[i]);
+            out << YAML::EndSeq;
+        }
+        if (line->spareInt != 0)
+            out << YAML::Key << "spare_int" << YAML::Value << line->spareInt;
+        if (line->argumentCount != 0)
+            out << YAML::Key << "argument_count" << YAML::Value << line->argumentCount;
+        if (line->spareReal != 0.0 || std::signbit(line->spareReal)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", line->spareReal);
+            out << YAML::Key << "spare_real" << YAML::Value << text;
+        }
+        out << YAML::EndMap;
+    }
+    out << YAML::EndSeq;
+}
+
+} // namespace qlx::qxd
