@@ -175,32 +175,31 @@ void ExpandRle(const uint8_t* p, size_t n, bool four, int width, int height, std
 
 } // namespace
 
-bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out)
+bool DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> pixelData, CPicture& out)
 {
     out.Clear();
-    CByteReader r(data);
-    if (!r.Has(0, 18) || data[0] != 'B' || data[1] != 'M')
+    CByteReader r(info);
+    if (!r.Has(0, 4))
         return false;
-    const uint32_t pixelOffset = r.U32(10);
-    const uint32_t headerSize = r.U32(14);
-    if (headerSize < 12 || !r.Has(14, headerSize))
+    const uint32_t headerSize = r.U32(0);
+    if (headerSize < 12 || !r.Has(0, headerSize))
         return false;
     int64_t width, height;
     uint32_t bits, compression = kBiRgb, colours = 0;
     size_t paletteEntry = 4;
     if (headerSize == 12) {   // the old core header: 16-bit sizes, 3-byte palette entries
-        width = r.U16(18);
-        height = int16_t(r.U16(20));
-        bits = r.U16(24);
+        width = r.U16(4);
+        height = int16_t(r.U16(6));
+        bits = r.U16(10);
         paletteEntry = 3;
     } else {
         if (headerSize < 40)
             return false;
-        width = r.I32(18);
-        height = r.I32(22);
-        bits = r.U16(28);
-        compression = r.U32(30);
-        colours = r.U32(46);
+        width = r.I32(4);
+        height = r.I32(8);
+        bits = r.U16(14);
+        compression = r.U32(16);
+        colours = r.U32(32);
     }
     const bool topDown = height < 0;
     height = topDown ? -height : height;
@@ -212,11 +211,11 @@ bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out)
     if (compression == kBiBitFields) {
         if (bits != 16 && bits != 32)
             return false;
-        const size_t at = headerSize >= 52 ? 14 + 40 : 14 + headerSize;
-        if (!r.Has(at, 12))
+        // The masks follow a plain 40-byte header and lie inside the larger ones, at the same place.
+        if (!r.Has(40, 12))
             return false;
         for (int k = 0; k < 3; ++k)
-            masks[k] = r.U32(at + size_t(k) * 4);
+            masks[k] = r.U32(40 + size_t(k) * 4);
     } else if (bits == 16) {
         masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
     } else if (bits == 32) {
@@ -228,17 +227,17 @@ bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out)
         const uint32_t maxColours = 1u << bits;
         if (colours == 0 || colours > maxColours)
             colours = maxColours;
-        const size_t at = 14 + headerSize + (compression == kBiBitFields ? 12 : 0);
+        const size_t at = headerSize;
         for (uint32_t k = 0; k < colours && r.Has(at + k * paletteEntry, 3); ++k) {
             const uint8_t* e = r.At(at + k * paletteEntry);
             palette.insert(palette.end(), {e[2], e[1], e[0]});
         }
         palette.resize(size_t(maxColours) * 3, 0);
     }
-    if (pixelOffset >= data.size())
+    if (pixelData.empty())
         return false;
-    const uint8_t* pixels = r.At(pixelOffset);
-    const size_t available = data.size() - pixelOffset;
+    const uint8_t* pixels = pixelData.data();
+    const size_t available = pixelData.size();
 
     std::vector<uint8_t> indices;
     if (compression == kBiRle8 || compression == kBiRle4) {
@@ -295,6 +294,18 @@ bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out)
         }
     }
     return true;
+}
+
+bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out)
+{
+    out.Clear();
+    CByteReader r(data);
+    if (!r.Has(0, 18) || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint32_t pixelOffset = r.U32(10);
+    if (pixelOffset >= data.size())
+        return false;
+    return DecodeDib(data.subspan(14), data.subspan(pixelOffset), out);
 }
 
 } // namespace qlx

@@ -17,6 +17,9 @@ namespace qlx {
 // Windows bitmaps: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed, bit fields, RLE4 and RLE8,
 // bottom-up and top-down.
 bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out);
+// A device-independent bitmap given as its information block (header, masks, palette) and its
+// pixel bytes, as metafiles and clipboard data hold it.
+bool DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> pixels, CPicture& out);
 bool DecodeJpeg(std::span<const uint8_t> data, CPicture& out);
 
 // The page background loader's choice of decoder: the last four characters of the name, without

@@ -28,28 +28,37 @@ void BlendRow(uint8_t* bg, const uint8_t* pic, int width, const double* alphaOfP
 void BlendOpacity(uint8_t* background, const CPicture& picture, const CPicture* mask, double opacity,
                   bool keyTransparent, TColor key)
 {
+    BlendOpacity(background, picture, SRect{0, 0, picture.width, picture.height}, mask, opacity, keyTransparent, key);
+}
+
+void BlendOpacity(uint8_t* background, const CPicture& picture, const SRect& areaIn, const CPicture* mask,
+                  double opacity, bool keyTransparent, TColor key)
+{
     if (!PicturePresent(picture) || !background)
         return;
+    const SRect area = SRect::Intersect(areaIn, SRect{0, 0, picture.width, picture.height});
+    if (area.IsEmpty() || area != areaIn)
+        return;
     opacity = std::clamp(opacity, 0.0, 1.0);
-    const int w = picture.width;
-    const int h = picture.height;
+    const int w = area.Width();
     std::vector<double> alpha(size_t(w), opacity);
     const bool masked = mask && PicturePresent(*mask);
     std::array<double, 256> alphaOfRed{};
     if (masked)
         for (int m = 0; m < 256; ++m)
             alphaOfRed[m] = std::min(1.0, opacity * m / 255.0);
-    for (int y = 0; y < h; ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
         if (masked) {
             const uint8_t* maskRow = mask->rgb.data() + size_t(y % mask->height) * size_t(mask->width) * 3;
-            for (int x = 0, mx = 0; x < w; ++x) {
+            for (int x = 0, mx = area.left % mask->width; x < w; ++x) {
                 alpha[x] = alphaOfRed[maskRow[mx * 3]];
                 if (++mx == mask->width)
                     mx = 0;
             }
         }
-        const size_t row = size_t(y) * size_t(w) * 3;
-        BlendRow(background + row, picture.rgb.data() + row, w, alpha.data(), keyTransparent, key);
+        const uint8_t* pic = picture.rgb.data() + (size_t(y) * size_t(picture.width) + size_t(area.left)) * 3;
+        uint8_t* bg = background + size_t(y - area.top) * size_t(w) * 3;
+        BlendRow(bg, pic, w, alpha.data(), keyTransparent, key);
     }
 }
 

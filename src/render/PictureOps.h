@@ -30,6 +30,11 @@ inline bool PixelIsKey(const uint8_t* px, TColor key)
 // With keyTransparent, pixels equal to `key` leave the background as it is.
 void BlendOpacity(uint8_t* background, const CPicture& picture, const CPicture* mask, double opacity,
                   bool keyTransparent, TColor key);
+// The same for the part `area` of the picture (picture coordinates, within the picture) over a
+// background that holds just that part (area width x area height, RGB). The mask stays tiled from
+// the picture's own top-left corner.
+void BlendOpacity(uint8_t* background, const CPicture& picture, const SRect& area, const CPicture* mask,
+                  double opacity, bool keyTransparent, TColor key);
 
 // The picture resampled to width x height (triangle filter, widened when shrinking, so that both
 // directions average rather than drop pixels). An empty picture or size gives an empty picture.
