@@ -266,6 +266,11 @@ bool CScriptRunner::Run(CScript& script)
         }
         if (m_break)
             return true;
+        if (m_lineBudget != 0 && --m_lineBudget == 0) {
+            AbortScripts();
+            m_running = false;
+            return false;
+        }
         const CScriptLine* line = script.lines[index].get();
         size_t next = index + 1;
         const int32_t code = line->code;

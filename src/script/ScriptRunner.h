@@ -92,6 +92,11 @@ public:
     bool AbortedSince(uint64_t epoch) const { return m_abortEpoch != epoch; }
     uint64_t AbortEpoch() const { return m_abortEpoch; }
 
+    // Bounds the work of scripts: after this many more lines (0: no bound) every running script
+    // is aborted, as when the player closes. For tools and fuzzing that must not hang on a script
+    // that loops without waiting.
+    void SetLineBudget(uint64_t lines) { m_lineBudget = lines; }
+
     // Handles pending window messages; false when the player must stop or when something raised
     // the message-pump abort flag meanwhile (a page change, an abort).
     bool PumpMessages();
@@ -163,6 +168,7 @@ private:
     bool m_abort = false;
     bool m_pumpAbort = false;
     uint64_t m_abortEpoch = 0;
+    uint64_t m_lineBudget = 0;
     CScript* m_current = nullptr;
 
     int32_t m_pageTimerAction = kTimerNothing;

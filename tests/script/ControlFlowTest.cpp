@@ -155,6 +155,16 @@ TEST_F(ControlFlow, EndlessLoopEndsByBreakAbortOrQuit)
     EXPECT_EQ(Number("after"), 0);
 }
 
+TEST_F(ControlFlow, LineBudgetEndsALoopThatNeverWaits)
+{
+    runner.SetLineBudget(100);
+    EXPECT_FALSE(Run("For i=1 To 2000000000\nx=x+1\nNext i\nafter=1"));
+    EXPECT_GT(Number("x"), 40);
+    EXPECT_LT(Number("x"), 100);
+    EXPECT_EQ(Number("after"), 0);
+    EXPECT_TRUE(runner.AbortRequested());
+}
+
 TEST_F(ControlFlow, BreakOutsideALoopEndsTheRunButNotLaterRuns)
 {
     EXPECT_TRUE(Run("Break()\nx=1"));
