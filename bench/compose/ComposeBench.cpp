@@ -65,6 +65,7 @@ void BuildProject(CPageManager& pm)
         case 4: {
             CPageObject& o = Add(page, kKindText, r);
             o.text = "Quillanex compose\r\nsecond line of text";
+            o.kindValues[0] = (i / 10) % 2;   // every other one anti-aliased
             o.colour1 = 0;
             break;
         }

@@ -2,6 +2,7 @@
 // Small fixtures shared by the renderer tests: canvases, pixels, pictures and objects.
 
 #include "model/PageManager.h"
+#include "render/Compositor.h"
 #include "platform/DrawDevice.h"
 
 #include <QImage>
@@ -52,6 +53,17 @@ inline CPageObject& Add(CPage& page, int kind, SRect rect)
     o->kind = kind;
     o->rect = rect;
     return page.AddObject(std::move(o));
+}
+
+// Draws one object through the kind table onto a fresh canvas.
+inline QImage DrawOne(CPageObject& o, int w = 40, int h = 40, TColor background = 0x123456)
+{
+    QImage image = Canvas(w, h, background);
+    CDrawDevice dc(image);
+    CCompositor compositor;
+    SDrawContext context{dc, compositor, nullptr, false};
+    compositor.DrawObject(context, o);
+    return image;
 }
 
 } // namespace qlx::test
