@@ -21,6 +21,8 @@ namespace qlx {
 class CArchiveReader;
 class CPage;
 class CPageObject;
+class CEditBoxEngine;
+class CListBoxOb;
 class CParagraphLayout;
 class IChildWindow;
 class IScrollBarWindow;
@@ -181,6 +183,9 @@ public:
     std::shared_ptr<CParagraphLayout> paragraph;
     std::array<std::shared_ptr<IScrollBarWindow>, 2> scrollBars;   // horizontal, vertical
     std::shared_ptr<IChildWindow> childWindow;
+    // The editing state of an EditBox and the item list of a ListBox (made on first use).
+    std::shared_ptr<CEditBoxEngine> editBox;
+    std::shared_ptr<CListBoxOb> listBox;
 
     // Reads one object record (load direction). Returns false when the load must stop; the reason
     // is in the archive's messages.
