@@ -22,6 +22,8 @@ class CArchiveReader;
 class CPage;
 class CPageObject;
 class CEditBoxEngine;
+class CEffectEngine;
+class CGifDecoder;
 class CListBoxOb;
 class CParagraphLayout;
 class IChildWindow;
@@ -186,6 +188,9 @@ public:
     // The editing state of an EditBox and the item list of a ListBox (made on first use).
     std::shared_ptr<CEditBoxEngine> editBox;
     std::shared_ptr<CListBoxOb> listBox;
+    // The frames of an AnimatedGif and the engine of an Effect (made by the renderer on first use).
+    std::shared_ptr<CGifDecoder> gifDecoder;
+    std::shared_ptr<CEffectEngine> effectEngine;
 
     // Reads one object record (load direction). Returns false when the load must stop; the reason
     // is in the archive's messages.
