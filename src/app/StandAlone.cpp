@@ -103,33 +103,4 @@ bool HasStandAloneTrailer(const std::string& hostPath)
         && std::memcmp(marker, kStandAloneMarker.data(), 10) == 0;
 }
 
-std::vector<uint8_t> BuildStandAloneTrailer(bool oneInstance, std::string_view guid, uint32_t projectSize)
-{
-    std::vector<uint8_t> trailer;
-    trailer.reserve(kStandAloneTrailerSize);
-    std::string_view marker = oneInstance ? kOneInstanceMarker : std::string_view("MULTIINSTAN");
-    trailer.insert(trailer.end(), marker.begin(), marker.end());
-    std::string id(guid.substr(0, kGuidLength));
-    id.resize(kGuidLength, ' ');
-    trailer.insert(trailer.end(), id.begin(), id.end());
-    trailer.insert(trailer.end(), kStandAloneMarker.begin(), kStandAloneMarker.end());
-    uint32_t s = projectSize + uint32_t(kStandAloneCountedTail);
-    for (int i = 0; i < 4; ++i)
-        trailer.push_back(uint8_t(s >> (8 * i)));
-    return trailer;
-}
-
-bool IsValidGuid(std::string_view guid)
-{
-    if (guid.size() != kGuidLength || guid.front() != '{' || guid.back() != '}')
-        return false;
-    for (std::size_t i = 1; i + 1 < guid.size(); ++i) {
-        char c = guid[i];
-        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
-}
-
 } // namespace qlx

@@ -48,10 +48,37 @@ SStandAloneResult ReadStandAloneBytes(const std::vector<uint8_t>& file);
 // whether the project behind it is sound.
 bool HasStandAloneTrailer(const std::string& hostPath);
 
-// The bytes to append behind a project of projectSize bytes.
-std::vector<uint8_t> BuildStandAloneTrailer(bool oneInstance, std::string_view guid, uint32_t projectSize);
+// The bytes to append behind a project of projectSize bytes. (Inline: the project tool writes
+// stand-alone files without linking the player.)
+inline std::vector<uint8_t> BuildStandAloneTrailer(bool oneInstance, std::string_view guid, uint32_t projectSize)
+{
+    std::vector<uint8_t> trailer;
+    trailer.reserve(kStandAloneTrailerSize);
+    std::string_view marker = oneInstance ? kOneInstanceMarker : std::string_view("MULTIINSTAN");
+    trailer.insert(trailer.end(), marker.begin(), marker.end());
+    std::string id(guid.substr(0, kGuidLength));
+    id.resize(kGuidLength, ' ');
+    trailer.insert(trailer.end(), id.begin(), id.end());
+    trailer.insert(trailer.end(), kStandAloneMarker.begin(), kStandAloneMarker.end());
+    const uint32_t s = projectSize + uint32_t(kStandAloneCountedTail);
+    for (int i = 0; i < 4; ++i)
+        trailer.push_back(uint8_t(s >> (8 * i)));
+    return trailer;
+}
 
 // "{8-4-4-4-12}" with hexadecimal digits.
-bool IsValidGuid(std::string_view guid);
+inline bool IsValidGuid(std::string_view guid)
+{
+    if (guid.size() != kGuidLength || guid.front() != '{' || guid.back() != '}')
+        return false;
+    for (std::size_t i = 1; i + 1 < guid.size(); ++i) {
+        const char c = guid[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex)
+            return false;
+    }
+    return true;
+}
 
 } // namespace qlx

@@ -1,0 +1,59 @@
+#pragma once
+// The application object: from the process's command line to the end of the run. It reads the
+// player's options, finds the project (appended to this player, appended to a stand-alone file
+// given as argument 0, or in a project file given as argument 0), keeps a one-instance project to
+// one running copy (handing the command line to the copy that runs), builds the platform back end
+// (a real window, or headless), and runs the player window until it closes.
+
+#include "app/CommandLine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlx {
+
+struct SAppIo {
+    std::function<void(std::string_view text)> out;   // standard output
+    std::function<void(std::string_view text)> err;   // standard error
+    // Host path of the running player binary (the file whose trailer is read first).
+    std::string ownExecutable;
+};
+
+class CPlayerApp {
+public:
+    static constexpr std::string_view kCompanyKey = "Talvique";
+    static constexpr std::string_view kProfileName = "Quillanex Player 4.9.8";
+
+    explicit CPlayerApp(SAppIo io);
+
+    // argv without the program name. A Qt application object must exist (a GUI one for a real
+    // window, a GUI one on the offscreen platform for --headless). Returns the exit status.
+    int Run(const std::vector<std::string>& argv);
+
+    // The facts the application object holds, in Windows form (valid once Run has started).
+    int32_t ProjectVersion() const { return m_projectVersion; }
+    const std::string& CdDrive() const { return m_cdDrive; }
+    const std::string& TempFolder() const { return m_tempFolder; }
+    const std::string& EmbeddedFolder() const { return m_embeddedFolder; }
+    const std::string& WindowsFolder() const { return m_windowsFolder; }
+    const std::string& SystemFolder() const { return m_systemFolder; }
+
+    // A host path in the Windows form the player uses inside; a path already in that form stays.
+    static bool IsWindowsForm(std::string_view path);
+
+private:
+    int Fail(const std::string& message, int status = 1);
+
+    SAppIo m_io;
+    int32_t m_projectVersion = 30;
+    std::string m_cdDrive;
+    std::string m_tempFolder;
+    std::string m_embeddedFolder;
+    std::string m_windowsFolder;
+    std::string m_systemFolder;
+};
+
+} // namespace qlx

@@ -1,0 +1,546 @@
+// Loading projects, the window's initialisation, the paint path, the private messages, activation,
+// and the exit and close paths.
+
+#include "app/PlayerWnd.h"
+
+#include "app/CommandLine.h"
+#include "app/CursorFile.h"
+#include "app/PlayerWndBridges.h"
+#include "app/RunLog.h"
+#include "app/WindowPlan.h"
+#include "model/ArchiveReader.h"
+#include "model/Project.h"
+#include "platform/HostFileSystem.h"
+#include "platform/PathMacros.h"
+#include "platform/Paths.h"
+#include "platform/ProfileStore.h"
+
+#include <QString>
+
+namespace qlx {
+
+CPlayerWnd::CPlayerWnd(SPlayerServices services)
+    : m_services(std::move(services)),
+      m_evaluatorBridge(std::make_unique<CEvaluatorBridge>(*this)),
+      m_objectHooks(std::make_unique<CObjectHooks>(*this)),
+      m_parserMessages(std::make_unique<CParserMessages>(*this)),
+      m_pages(std::make_unique<CPageManager>()),
+      m_evaluator(m_evaluatorBridge.get(), m_services.macros)
+{
+    m_evaluator.SeedRandom(m_services.randomSeed);
+    m_runner = std::make_unique<CScriptRunner>(*this, m_evaluator);
+    m_pages->SetScriptRunner(this);
+    m_services.loop->AttachWindow(m_services.window);
+    m_services.loop->SetHandler(this);
+}
+
+CPlayerWnd::~CPlayerWnd()
+{
+    m_destroyed = true;
+    m_runner->AbortScripts();
+    m_services.loop->SetHandler(nullptr);
+    if (m_pages) {
+        if (CPage* page = m_pages->CurrentPage())
+            ReleasePageObjects(*page);
+        m_pages->embeddedFiles.Destroy();
+    }
+}
+
+void CPlayerWnd::Log(std::string_view line) const
+{
+    if (m_services.log)
+        m_services.log(line);
+}
+
+bool CPlayerWnd::RunScript(CScript& script, std::string_view ownerName)
+{
+    script.ownerName = std::string(ownerName);
+    return m_runner->RunScript(script);
+}
+
+void CPlayerWnd::SetStartUp(SStartUp startUp)
+{
+    m_oneInstance = startUp.oneInstance;
+    m_guid = std::move(startUp.guid);
+    m_newWindow = startUp.newWindow;
+    m_startPage = std::move(startUp.startPage);
+    m_arguments = std::move(startUp.arguments);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projects
+
+bool CPlayerWnd::ReadProject(std::span<const uint8_t> bytes, bool quietFailure)
+{
+    CLoadOptions options;
+    if (m_services.files) {
+        if (auto host = m_services.files->ToHost(m_services.files->EmbeddedFolder()))
+            options.embeddedFolder = *host;
+    }
+    if (m_services.macros) {
+        options.sourceFolder = m_services.macros->SrcDir();
+        options.sourceDrive = m_services.macros->SrcDrive();
+    }
+    CCodePage codePage = m_services.codePage;
+    options.wideToAnsi = [codePage](std::u16string_view text) {
+        return codePage.FromUnicode(QString::fromUtf16(text.data(), qsizetype(text.size())));
+    };
+    options.previousSettings = &m_settings;
+
+    CProjectLoadResult result = LoadProject(bytes, options);
+    m_loadFailed = !result.ok;
+    if (!result.ok && quietFailure)
+        return false;
+    for (const std::string& message : result.messages)
+        ShowMessage(message);
+    if (!result.ok) {
+        // Version 0 closes the way Exit does; any other failure the way the close box does,
+        // except while the appended project is read at start (the process then just ends).
+        bool versionZero = false;
+        for (const std::string& message : result.messages)
+            versionZero = versionZero || message == kMsgVersionZero;
+        if (versionZero)
+            OnOK();
+        else if (!m_startupFlag)
+            OnCancel();
+        return false;
+    }
+    m_projectVersion = result.version;
+    m_settings = result.settings;
+    if (m_pages)
+        m_retired.push_back(std::move(m_pages));
+    m_pages = std::move(result.pageManager);
+    m_pages->SetScriptRunner(this);
+    m_mastersPrepared = false;
+    ForgetInputState();
+    return true;
+}
+
+bool CPlayerWnd::LoadProjectBytes(std::span<const uint8_t> bytes, bool quietFailure)
+{
+    m_startupFlag = true;
+    bool ok = ReadProject(bytes, quietFailure);
+    m_startupFlag = false;
+    return ok;
+}
+
+void CPlayerWnd::StopRunningProject()
+{
+    m_runner->AbortScripts();
+    if (m_pages) {
+        m_pages->ResetRuntimeState();
+        if (CPage* page = m_pages->CurrentPage())
+            ReleasePageObjects(*page);
+    }
+    if (m_initialised) {
+        m_runner->KillPageAndScriptTimers();
+        m_runner->ClearPageTimerAction();
+    }
+    ForgetInputState();
+    if (m_pages) {
+        // The files go first: the next project may carry files of the same names. The pages stay
+        // alive until no script of theirs is on the stack any more.
+        m_pages->embeddedFiles.Destroy();
+        m_retired.push_back(std::move(m_pages));
+    }
+    m_pages = std::make_unique<CPageManager>();
+    m_pages->SetScriptRunner(this);
+}
+
+void CPlayerWnd::CollectRetired()
+{
+    if (m_runner->Depth() == 0)
+        m_retired.clear();
+}
+
+bool CPlayerWnd::OpenProjectFile(std::string_view windowsPath)
+{
+    if (!m_services.files)
+        return false;
+    // Opening fails silently: the player was always quiet about project files it cannot read.
+    std::optional<std::vector<uint8_t>> bytes = m_services.files->ReadFile(windowsPath);
+    if (!bytes)
+        return false;
+    StopRunningProject();
+    return ReadProject(*bytes);
+}
+
+void CPlayerWnd::ForgetInputState()
+{
+    m_pressedObject = nullptr;
+    m_pressedPage = nullptr;
+    m_windowDrag = false;
+    m_pictureDrag = false;
+    m_buttonCapture = false;
+    m_handPointer = false;
+    m_pageInput.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation
+
+void CPlayerWnd::ApplyWindowSettings()
+{
+    IHostWindow& window = *m_services.window;
+    const SSize screen = window.ScreenSize();
+    SFullScreenPlan plan = PlanFullScreen(m_settings, screen);
+    m_fullScreen = plan.fullScreen || m_services.forceFullScreen;
+
+    window.SetStyle(WindowStyleFor(m_settings));
+    window.SetViewScale(m_services.viewScale);
+    window.SetClientSize({m_settings.pageWidth, m_settings.pageHeight});
+    window.SetLayer(WindowLayerFor(m_settings));
+
+    int storedX = -1, storedY = -1;
+    if (m_settings.rememberPosition && m_services.profile) {
+        storedX = m_services.profile->GetProfileInt(m_settings.settingsSection, "X", -1);
+        storedY = m_services.profile->GetProfileInt(m_settings.settingsSection, "Y", -1);
+    }
+    SRect outer = window.WindowRect();
+    SPlacement placement = PlanPlacement(m_settings.rememberPosition, storedX, storedY, screen,
+                                         {outer.Width(), outer.Height()});
+    if (placement.deferred) {
+        m_deferredPlacement = placement.topLeft;
+        m_services.loop->PostMessage(kMsgDeferredPlacement);
+    } else {
+        window.MoveTo(placement.topLeft);
+    }
+    window.SetTitle(m_settings.title);
+    if (!m_settings.caption && m_settings.shapedWindow) {
+        CRegion region = BuildWindowRegion(*m_pages);
+        if (!region.IsEmpty())
+            window.SetWindowMask(&region);
+    }
+    window.Show(m_fullScreen ? EShowState::FullScreen : EShowState::Normal);
+}
+
+void CPlayerWnd::OnInitDialog()
+{
+    m_runner->SystemVariables().SetAppFileName(m_services.programPath);
+    ApplyWindowSettings();
+    if (!m_startPage.empty())
+        m_pages->GoToPage(m_startPage, true);
+    LoadCustomCursors();
+    m_initialised = true;
+    SetUpPage();
+    m_runner->SystemVariables().PublishCommandLine(m_arguments);
+    StartPage(10);
+    PublishClock();
+    m_services.loop->SetTimer(kTimerClock, 500);
+}
+
+void CPlayerWnd::ApplyDeferredPlacement()
+{
+    if (m_deferredPlacement) {
+        m_services.window->MoveTo(*m_deferredPlacement);
+        m_deferredPlacement.reset();
+    }
+}
+
+void CPlayerWnd::LoadCustomCursors()
+{
+    for (int n = 1; n <= 5; ++n) {
+        m_customCursors[n - 1].reset();
+        std::string name = "CURSOR_" + std::to_string(n) + ".CUR";
+        if (!m_pages->embeddedFiles.Find(name) || !m_services.files)
+            continue;
+        std::string path = ExpandPathMacros("<Embedded>\\" + name);
+        std::optional<std::vector<uint8_t>> bytes = m_services.files->ReadFile(path, 1 << 20);
+        if (!bytes)
+            continue;
+        if (std::optional<SCursorImage> image = DecodeCursorFile(*bytes)) {
+            SCursor cursor;
+            cursor.image = std::make_shared<SCursorImage>(std::move(*image));
+            cursor.tag = 11 + n;
+            m_customCursors[n - 1] = cursor;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paint
+
+void CPlayerWnd::OnPaint(CDrawDevice& device, const SRect& updateRect)
+{
+    // The transition window covers the page while it runs; it shows its own picture.
+    if (m_transition.IsRunning()) {
+        const CDIBSection& output = m_transition.Output();
+        if (!output.IsEmpty())
+            device.Blit(0, 0, SBitmapView::Bgrx(output.Pixels(), output.Width(), output.Height(), true));
+        return;
+    }
+    if (!m_pages || !m_pages->CurrentPage())
+        return;
+    device.SetCodePage(&m_services.codePage);
+    SComposeOptions options;
+    options.pageWidth = m_settings.pageWidth;
+    options.pageHeight = m_settings.pageHeight;
+    options.noBackgroundFill = m_settings.seeThrough;
+    options.windowFrame = m_settings.frameLine;
+    m_compositor.ComposePage(device, *m_pages, options, updateRect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+void CPlayerWnd::OnMessage(uint32_t id, uintptr_t wParam, intptr_t lParam)
+{
+    switch (id) {
+    case kMsgWebRequest:
+        HandleWebRequest();
+        break;
+    case kMsgScriptCodeQueue:
+        if (!m_scriptCodeQueue.empty()) {
+            std::string text = std::move(m_scriptCodeQueue.front());
+            m_scriptCodeQueue.pop_front();
+            RunScriptText(text, true);
+        }
+        break;
+    case kMsgRunScriptText: {
+        std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+        if (text)
+            RunScriptText(*text, wParam != 0);
+        break;
+    }
+    case kMsgDeleteAtom:
+        m_atoms.erase(wParam);
+        if (m_activationAtom == wParam)
+            m_activationAtom = 0;
+        break;
+    case kMsgDeleteObject:
+        HandleDeleteObject(reinterpret_cast<SDeleteObjectRequest*>(lParam));
+        break;
+    case kMsgDeferredPlacement:
+        ApplyDeferredPlacement();
+        break;
+    case kMsgFrameLine:
+        if (m_settings.frameLine)
+            m_services.loop->InvalidateAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlayerWnd::RunScriptText(std::string_view text, bool showErrors)
+{
+    CScript script;
+    CScriptParser::Compile(script, text, showErrors, m_parserMessages.get());
+    RunScript(script, "");
+}
+
+void CPlayerWnd::HandleDeleteObject(SDeleteObjectRequest* request)
+{
+    std::unique_ptr<SDeleteObjectRequest> owned(request);
+    if (!owned || !owned->page || !owned->object || !m_pages)
+        return;
+    // The page may have gone with a replaced project since the request was posted.
+    CPage* page = owned->page;
+    bool known = page == m_pages->masterPage.get() || page == m_pages->masterLayer.get()
+        || m_pages->IndexOf(page) >= 0;
+    if (!known)
+        return;
+    CPageObject* object = owned->object;
+    SRect rect = object->rect;
+    if (m_pressedObject == object)
+        m_pressedObject = nullptr;
+    for (auto& [p, input] : m_pageInput) {
+        for (CPageObject** slot : {&input.shownHoverTarget, &input.heldPressTarget, &input.heldPressTarget2,
+                                   &input.pressedParagraph, &input.pressedEditBox})
+            if (*slot == object)
+                *slot = nullptr;
+    }
+    if (page->hoverObject == object)
+        page->hoverObject = nullptr;
+    if (page->captureObject == object)
+        page->captureObject = nullptr;
+    if (page->DeleteObject(object))
+        Invalidate(rect.Inflated(2, 2), true);
+}
+
+namespace {
+
+std::string DecodeWebText(std::string text)
+{
+    auto replaceAll = [&text](std::string_view from, std::string_view to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    replaceAll("%20", " ");
+    replaceAll("%0D", "\r");
+    replaceAll("%0A", "\n");
+    return std::string(CScriptParser::Trim(text));
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return result;
+}
+
+} // namespace
+
+void CPlayerWnd::HandleWebRequest()
+{
+    const std::string address = m_pendingLink;
+    const std::string lower = Lower(address);
+    if (lower.starts_with("page:")) {
+        std::string rest = DecodeWebText(address.substr(5));
+        if (rest == "next")
+            ChangePage(kPageNext, {});
+        else if (rest == "prev")
+            ChangePage(kPagePrevious, {});
+        else if (rest == "last")
+            ChangePage(kPageLast, {});
+        else if (rest == "first")
+            ChangePage(kPageFirst, {});
+        else if (rest == "back")
+            ChangePage(kPageByName, "LASTPAGE");
+        else
+            ChangePage(kPageByName, rest);
+    } else if (lower.starts_with("script:")) {
+        std::string name = DecodeWebText(address.substr(7));
+        CPageObject* object = nullptr;
+        std::size_t separator = name.find("::");
+        if (separator != std::string::npos && separator > 0)
+            object = m_pages->FindObject(name);
+        else if (CPage* page = m_pages->CurrentPage())
+            object = page->FindObject(name, true);
+        if (object)
+            RunScript(object->scripts[kScriptMain], object->name);
+    } else if (lower.starts_with("scriptcode0:") || lower.starts_with("scriptcode1:")) {
+        RunScriptText(DecodeWebText(address.substr(12)), lower[10] == '1');
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation by a second copy
+
+void CPlayerWnd::Activate(const std::string& exeFileName, const std::string& commandLine)
+{
+    // The two global atoms of the original: the second copy's file name and its command line.
+    const uintptr_t nameAtom = m_nextAtom++;
+    const uintptr_t lineAtom = m_nextAtom++;
+    m_atoms[nameAtom] = exeFileName;
+    m_atoms[lineAtom] = commandLine.substr(0, kMaxCommandLineArgumentLength);
+    Log("activation " + EscapeLogText(exeFileName) + " | " + EscapeLogText(commandLine));
+
+    auto finish = [&] { m_atoms.erase(nameAtom); };
+    if (m_atoms[nameAtom] != FileNameOfPath(m_services.programPath)) {
+        m_atoms.erase(lineAtom);
+        return finish();
+    }
+    IHostWindow& window = *m_services.window;
+    if (window.ShowState() == EShowState::Minimized || window.ShowState() == EShowState::Hidden)
+        window.Show(m_fullScreen ? EShowState::FullScreen : EShowState::Normal);
+    window.SetFocus();
+
+    m_activationAtom = lineAtom;
+    m_arguments = ParseCommandLine(m_atoms[lineAtom]);
+    m_runner->SystemVariables().PublishCommandLine(m_arguments);
+
+    std::string path = m_arguments.empty() ? std::string() : m_arguments[0];
+    if (!path.empty() && path.find('\\') == std::string::npos)
+        path = ".\\" + path;
+    std::optional<std::vector<uint8_t>> head;
+    if (!path.empty() && m_services.files)
+        head = m_services.files->ReadFile(path);
+    if (!head) {
+        m_services.loop->PostMessage(kMsgDeleteAtom, lineAtom);
+        return finish();
+    }
+    CArchiveReader reader(*head);
+    std::string magic = reader.ReadString();
+    if (reader.Failed() || magic.find(kMagicWord) == std::string::npos) {
+        m_services.loop->PostMessage(kMsgDeleteAtom, lineAtom);
+        return finish();
+    }
+    if (m_pages && m_pages->CurrentPage()) {
+        CPage* page = m_pages->CurrentPage();
+        RunScript(page->exitScript, page->name);
+    }
+    m_runner->AbortScripts();
+    m_pendingProjectPath = path;
+    m_pendingStartPage.clear();
+    m_runner->SetScriptRunning(false);
+    m_services.loop->SetTimer(kTimerProjectLoad, 100);
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exit and close
+
+void CPlayerWnd::ExitPath()
+{
+    m_runner->AbortScripts();
+    if (m_pages) {
+        if (CPage* page = m_pages->CurrentPage()) {
+            StopObjectTimers(*page);
+            ReleasePageObjects(*page);
+        }
+    }
+    if (m_settings.rememberPosition && m_services.profile) {
+        SRect outer = m_services.window->WindowRect();
+        m_services.profile->WriteProfileInt(m_settings.settingsSection, "X", outer.left);
+        m_services.profile->WriteProfileInt(m_settings.settingsSection, "Y", outer.top);
+    }
+    m_services.loop->KillTimer(kTimerClock);
+    m_closed = true;
+    m_services.loop->RequestQuit(0);
+}
+
+void CPlayerWnd::OnOK()
+{
+    if (m_closed)
+        return;
+    ExitPath();
+}
+
+void CPlayerWnd::OnCancel()
+{
+    if (m_closed)
+        return;
+    if (m_pages && m_pages->masterLayer) {
+        if (CPageObject* exitObject = m_pages->masterLayer->FindObject("CBK_EXIT", true)) {
+            // The project asks the user before closing: its script decides.
+            exitObject->SetHidden(false, false, m_pages->masterLayer.get(), m_objectHooks.get());
+            RunScript(exitObject->scripts[kScriptMain], exitObject->name);
+            Invalidate(exitObject->rect.Inflated(1, 1), true);
+            return;
+        }
+    }
+    ExitPath();
+}
+
+void CPlayerWnd::OnClose()
+{
+    OnCancel();
+}
+
+void CPlayerWnd::OnMove(SPoint)
+{
+    if (m_settings.seeThrough)
+        m_services.loop->InvalidateAll();
+}
+
+void CPlayerWnd::OnSize(SSize)
+{
+    m_services.loop->InvalidateAll();
+    if (m_settings.frameLine)
+        m_services.loop->PostMessage(kMsgFrameLine);
+}
+
+void CPlayerWnd::OnFocusLost()
+{
+    if (!m_settings.desktopMode || !m_pages || !m_pages->CurrentPage())
+        return;
+    for (IPlayerExtension* extension : m_extensions)
+        for (auto& object : m_pages->CurrentPage()->objects)
+            if (object->kind == kKindEditBox)
+                extension->OnEditBoxFocusLost(*object);
+}
+
+} // namespace qlx

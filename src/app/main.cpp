@@ -1,0 +1,43 @@
+// qlxplayer: plays a Quillanex project in a window, or headless.
+
+#include "app/CommandLine.h"
+#include "app/PlayerApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const qlx::SOptionsResult parsed = qlx::ParsePlayerOptions(args);
+    const bool needsNoWindow = !parsed.ok || parsed.options.help || parsed.options.version;
+    const bool headless = parsed.ok && parsed.options.headless;
+
+    // Headless runs draw and lay out text like a window, without a display.
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application;
+    if (needsNoWindow)
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else if (headless)
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+
+    qlx::SAppIo io;
+    io.out = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    };
+    io.err = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    };
+    io.ownExecutable = QCoreApplication::applicationFilePath().toStdString();
+    qlx::CPlayerApp app(io);
+    return app.Run(args);
+}
