@@ -89,18 +89,86 @@ bool ReadLine(const YAML::Node& node, CScriptLine& line, std::string& error)
     return true;
 }
 
+// Every line of a message, indented.
+std::string Indented(const std::string& message, const char* indent)
+{
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t feed = message.find('\n', start);
+        out += indent + Windows1252ToUtf8(message.substr(start, feed - start)) + "\n";
+        if (feed == std::string::npos)
+            return out;
+        start = feed + 1;
+    }
+}
+
+bool ReadScriptText(const YAML::Node& node, CScript& script, std::string& error)
+{
+    bool acceptErrors = false;
+    for (const auto& entry : node) {
+        const std::string key = entry.first.Scalar();
+        if (key == "accept_errors") {
+            const std::string value = entry.second.Scalar();
+            if (value != "true" && value != "false") {
+                error = Where(entry.second) + "accept_errors is true or false";
+                return false;
+            }
+            acceptErrors = value == "true";
+        } else if (key != "text") {
+            error = Where(entry.first) + "unknown key \"" + key + "\" in a script given as text";
+            return false;
+        }
+    }
+    const YAML::Node text = node["text"];
+    if (!text.IsScalar()) {
+        error = Where(text) + "the script text is a text";
+        return false;
+    }
+    SCompileReport report;
+    if (!CompileScriptText(text.Scalar(), script, report, error)) {
+        error = Where(text) + error;
+        return false;
+    }
+    if (!acceptErrors && (!report.rejected.empty() || !report.balanceMessages.empty())) {
+        error = Where(text) + "the player's parser rejects the script:\n" + FormatCompileReport(report);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool CompileScriptText(const std::string& utf8, CScript& script, SCompileReport& report, std::string& error)
+{
+    std::string text;
+    if (!Utf8ToWindows1252(utf8, text)) {
+        error = "the script text has characters Windows-1252 cannot hold";
+        return false;
+    }
+    CScriptParser::Compile(script, text, false, nullptr, &report);
+    return true;
+}
+
+std::string FormatCompileReport(const SCompileReport& report)
+{
+    std::string out;
+    for (const SRejectedLine& line : report.rejected) {
+        out += "  line " + std::to_string(line.lineNumber) + ": " + Windows1252ToUtf8(line.text) + "\n";
+        out += Indented(line.message, "      ");
+    }
+    for (const std::string& message : report.balanceMessages)
+        out += Indented(message, "  ");
+    return out;
+}
 
 bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error)
 {
     script.lines.clear();
     if (node.IsNull())
         return true;
-    if (node.IsMap() && node["text"]) {
-        error = Where(node) + "scripts given as text are not supported yet; give the lines as records "
-                              "({code: N, texts: [...]})";
-        return false;
-    }
+    if (node.IsMap() && node["text"])
+        return ReadScriptText(node, script, error);
     if (!node.IsSequence()) {
         error = Where(node) + "a script is a list of line records";
         return false;

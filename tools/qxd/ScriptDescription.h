@@ -6,10 +6,15 @@
 //       - {code: 99, texts: ["", "x = x + 1"]}
 //
 // texts holds up to four texts (missing ones are empty); spare_int, argument_count and spare_real
-// default to 0. Script text ({text: "..."}) is accepted here and refused until the script parser
-// can turn it into line records.
+// default to 0. A script may also be given as text, which the player's parser compiles:
+//
+//     main: {text: "If (n>2)\nPage(\"End\")\nEnd"}
+//
+// A text with lines the parser rejects is refused with each line's message, unless
+// accept_errors: true keeps the rejected lines as the player does (as "** Error " comments).
 
 #include "model/Script.h"
+#include "script/ScriptParser.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -20,6 +25,13 @@ namespace qlx::qxd {
 // Reads a script description into script (its lines are replaced). Texts are UTF-8 in the
 // description and Windows-1252 in the script. False with error set when the node is not a script.
 bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error);
+
+// Compiles script text given in UTF-8 (converted to Windows-1252 first). False with error set when
+// the text cannot be converted; otherwise the lines are built and report says what was rejected.
+bool CompileScriptText(const std::string& utf8, CScript& script, SCompileReport& report, std::string& error);
+// The rejected lines (line number and text, then the message indented) and the balance messages
+// of a report, for people to read. Empty when nothing was rejected.
+std::string FormatCompileReport(const SCompileReport& report);
 
 // Emits script as a list of line records.
 void WriteScriptDescription(YAML::Emitter& out, const CScript& script);
