@@ -43,7 +43,7 @@ private:
     void CheckRecords(const CScript& script, const std::string& where);
     void Report(const std::string& where, const std::string& what)
     {
-        std::cout << where << ": " << what;
+        std::cout << where << ":\n  " << what << "\n";
         ++problems;
     }
     std::string Where(const YAML::Node& node, const std::string& context) const
@@ -102,7 +102,7 @@ void CChecker::CheckText(const std::string& utf8, const std::string& where)
     SCompileReport report;
     std::string error;
     if (!CompileScriptText(utf8, script, report, error)) {
-        Report(where, error + "\n");
+        Report(where, error);
         return;
     }
     const std::string text = FormatCompileReport(report);
@@ -123,7 +123,7 @@ void CChecker::CheckScript(const YAML::Node& node, const std::string& context)
     CScript script;
     std::string error;
     if (!ReadScriptDescription(node, script, error)) {
-        Report(where, error + "\n");
+        Report(where, error);
         return;
     }
     CheckRecords(script, where);
@@ -133,14 +133,14 @@ void CChecker::CheckRecords(const CScript& script, const std::string& where)
 {
     for (size_t i = 0; i < script.lines.size(); ++i) {
         const CScriptLine& line = *script.lines[i];
-        const std::string at = "  record " + std::to_string(i + 1) + ": code " + std::to_string(line.code);
+        const std::string at = "record " + std::to_string(i + 1) + ": code " + std::to_string(line.code);
         const SCommandInfo* command = CommandByCode(line.code);
         if (!command && !IsControlCode(line.code)) {
-            Report(where, "\n" + at + " is neither a command nor a control line\n");
+            Report(where, at + " is neither a command nor a control line");
         } else if (command && line.argumentCount != command->argumentCount) {
-            Report(where, "\n" + at + " (" + std::string(command->name) + ") has argument_count " +
+            Report(where, at + " (" + std::string(command->name) + ") has argument_count " +
                               std::to_string(line.argumentCount) + ", the command takes " +
-                              std::to_string(command->argumentCount) + "\n");
+                              std::to_string(command->argumentCount));
         }
     }
 }

@@ -18,6 +18,7 @@ int CmdDump(const std::vector<std::string>& args);
 int CmdInfo(const std::vector<std::string>& args);
 int CmdExtract(const std::vector<std::string>& args);
 int CmdPack(const std::vector<std::string>& args);
+int CmdCheck(const std::vector<std::string>& args);
 
 // Prints "qxd: message" to the standard error and returns 1 (usage errors return 2 themselves).
 int Fail(const std::string& message);

@@ -12,10 +12,6 @@
 #include <string>
 
 namespace qlx::qxd {
-int CmdCheck(const std::vector<std::string>& args);
-}
-
-namespace qlx::qxd {
 namespace {
 
 namespace fs = std::filesystem;
