@@ -169,7 +169,7 @@ TEST_F(Qxd, BadDescriptionsAreRefusedWithAReason)
         const char* reason;
     } cases[] = {
         {"unknown key", "pages:\n  - name: A\n    colur: 1\n", "unknown key \"colur\""},
-        {"script text", "pages:\n  - start_script: {text: \"Page \\\"B\\\"\"}\n", "scripts given as text are not supported yet"},
+        {"five texts in a line", "pages:\n  - start_script:\n      - {code: 1, texts: [a, b, c, d, e]}\n", "up to four texts"},
         {"outside Windows-1252", "settings:\n  title: \"\xD0\x96\"\n", "Windows-1252"},
         {"missing picture", "pages:\n  - picture: {file: none.png}\n", "cannot read the picture"},
         {"unknown storage", "pages:\n  - picture: {solid: 0, width: 1, height: 1, storage: lzw}\n", "storage must be"},
