@@ -212,6 +212,8 @@ void CPlayerWnd::ApplyWindowSettings()
             window.SetWindowMask(&region);
     }
     window.Show(m_fullScreen ? EShowState::FullScreen : EShowState::Normal);
+    // A window that appears paints all of itself.
+    m_services.loop->InvalidateAll();
 }
 
 void CPlayerWnd::OnInitDialog()
