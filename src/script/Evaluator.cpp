@@ -43,40 +43,9 @@ constexpr std::string_view kStringAfterName =
 constexpr std::string_view kStringAtEnd =
     "Using String variable in the wrong place \nor as a part of non-string expression..";
 
-constexpr bool IsSpecial(char c)
-{
-    for (char s : std::string_view("(){}[]<>+-*/=&^%$#@?!:.,;'|~`\\"))
-        if (c == s)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ---- cursor and errors ----------------------------------------------------------------------
-
-void CEvaluator::Impl::Advance()
-{
-    const std::string& text = st.text;
-    while (st.pos < text.size()) {
-        const char c = text[st.pos++];
-        if (c != ' ' && c != '\t') {
-            st.cur = c;
-            st.end = false;
-            return;
-        }
-    }
-    st.cur = 0;
-    st.end = true;
-}
-
-bool CEvaluator::Impl::AtNameChar() const
-{
-    if (st.end)
-        return false;
-    const char c = st.cur;
-    return !(c >= '0' && c <= '9') && !IsSpecial(c);
-}
 
 void CEvaluator::Impl::Fail(int code, std::string_view extra, bool wholeExpressionAsDetail)
 {
@@ -96,12 +65,52 @@ void CEvaluator::Impl::Fail(int code, std::string_view extra, bool wholeExpressi
 
 double CEvaluator::Impl::Run(std::string_view text, bool condition)
 {
+    SProgramCache& cache = condition ? conditions : assignments;
+    auto& recent = cache.recent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % cache.recent.size()];
+    SProgram* known = nullptr;
+    if (recent.data == text.data() && recent.program && recent.program->key == text) {
+        known = recent.program;
+    } else if ((known = cache.index.Find(text))) {
+        recent = {text.data(), known};
+    }
+    if (known) {
+        if (known->replayable)
+            return Replay(*known);
+        return Interpret(text, condition, nullptr);
+    }
+    auto program = std::make_unique<SProgram>();
+    const double value = Interpret(text, condition, program.get());
+    if (st.error || !program->Seal())
+        program->replayable = false;
+    if (!program->replayable) {
+        program->ops = {};
+        program->slots = {};
+        program->literals = {};
+    } else {
+        program->text = st.text;
+    }
+    // Scripts that build their expressions at run time could grow the cache without end.
+    constexpr size_t kMaxPrograms = 4096;
+    if (cache.programs.size() >= kMaxPrograms) {
+        cache.index.Clear();
+        cache.programs.clear();
+        cache.recent.fill({});
+    }
+    program->key.assign(text);
+    cache.index.Insert(program.get());
+    cache.programs.push_back(std::move(program));
+    return value;
+}
+
+double CEvaluator::Impl::Interpret(std::string_view text, bool condition, SProgram* recording)
+{
     st.lastText.clear();
     st.error = false;
     st.message.clear();
     st.detail.clear();
     st.condition = condition;
     st.depth = 0;
+    st.recording = recording;
     st.text.assign(TrimText(text));
     st.pos = 0;
     Advance();
@@ -111,6 +120,7 @@ double CEvaluator::Impl::Run(std::string_view text, bool condition)
     else if (!st.end)
         Fail(12, "", true);
     st.condition = false;
+    st.recording = nullptr;
     return value;
 }
 
@@ -131,9 +141,23 @@ double CEvaluator::Impl::Expression()
         const int32_t a = TruncToLow32(value);
         const int32_t b = TruncToLow32(right);
         value = double(op == '|' ? (a | b) : (a & b));
+        Emit(op == '|' ? SProgram::kOr : SProgram::kAnd);
     }
     --st.depth;
     return value;
+}
+
+double CEvaluator::Impl::Compare(uint8_t kind, double left, double right)
+{
+    switch (kind) {
+    case SProgram::kEqual: return std::fabs(left - right) <= kEqualTolerance ? 1.0 : 0.0;
+    case SProgram::kLess: return left < right ? 1.0 : 0.0;
+    case SProgram::kGreater: return left > right ? 1.0 : 0.0;
+    case SProgram::kLessEqual: return left <= right ? 1.0 : 0.0;
+    case SProgram::kGreaterEqual: return left >= right ? 1.0 : 0.0;
+    case SProgram::kDifferent: return left != right ? 1.0 : 0.0;
+    default: return left;   // "<<" and ">>" read their right operand and keep the left value
+    }
 }
 
 double CEvaluator::Impl::Comparison()
@@ -148,20 +172,21 @@ double CEvaluator::Impl::Comparison()
             Advance();
         }
         const double right = Additive();
-        const bool equalPair = (first == '=' && (second == 0 || second == '='));
-        if (equalPair)
-            value = std::fabs(value - right) <= kEqualTolerance ? 1.0 : 0.0;
+        uint8_t kind = SProgram::kKeepLeft;
+        if (first == '=' && (second == 0 || second == '='))
+            kind = SProgram::kEqual;
         else if (first == '<' && second == 0)
-            value = value < right ? 1.0 : 0.0;
+            kind = SProgram::kLess;
         else if (first == '>' && second == 0)
-            value = value > right ? 1.0 : 0.0;
+            kind = SProgram::kGreater;
         else if ((first == '<' && second == '=') || (first == '=' && second == '<'))
-            value = value <= right ? 1.0 : 0.0;
+            kind = SProgram::kLessEqual;
         else if ((first == '>' && second == '=') || (first == '=' && second == '>'))
-            value = value >= right ? 1.0 : 0.0;
+            kind = SProgram::kGreaterEqual;
         else if ((first == '<' && second == '>') || (first == '>' && second == '<'))
-            value = value != right ? 1.0 : 0.0;
-        // "<<" and ">>" read their right operand and keep the left value.
+            kind = SProgram::kDifferent;
+        value = Compare(kind, value, right);
+        Emit(SProgram::kCompare, 0, 0.0, kind);
     }
     return value;
 }
@@ -174,12 +199,14 @@ double CEvaluator::Impl::Additive()
         Advance();
         const double right = Multiplicative();
         value = op == '+' ? value + right : value - right;
+        Emit(op == '+' ? SProgram::kAdd : SProgram::kSub);
     }
     return value;
 }
 
 double CEvaluator::Impl::Multiplicative()
 {
+    const size_t firstOp = st.recording ? st.recording->ops.size() : 0;
     double value = Power();
     while (At('*') || At('/')) {
         const char op = st.cur;
@@ -189,6 +216,15 @@ double CEvaluator::Impl::Multiplicative()
             value *= right;
         else
             value = right == 0.0 ? 0.0 : value / right;
+        Emit(op == '*' ? SProgram::kMul : SProgram::kDiv);
+    }
+    if (st.recording) {
+        // A lone constant within the limit cannot overflow; anything else is checked again.
+        const auto& ops = st.recording->ops;
+        const bool constant = ops.size() == firstOp + 1 && ops.back().op == SProgram::kPush &&
+                              !(ops.back().number > kLimit);
+        if (!constant)
+            Emit(SProgram::kLimit, int32_t(st.pos));
     }
     if (value > kLimit) {
         value = kLimit;
@@ -197,13 +233,8 @@ double CEvaluator::Impl::Multiplicative()
     return value;
 }
 
-double CEvaluator::Impl::Power()
+double CEvaluator::Impl::PowerOf(double base, double exponent)
 {
-    const double base = Primary();
-    if (!At('^'))
-        return base;
-    Advance();
-    const double exponent = Primary();
     if (exponent < 1.0)
         return 1.0;
     // Repeated multiplication, as the scripts were written against. The steps stop once the
@@ -215,7 +246,7 @@ double CEvaluator::Impl::Power()
     const auto signOfRest = [&](double rest) { return base < 0.0 && std::fmod(rest, 2.0) == 1.0 ? -1.0 : 1.0; };
     if (base == -1.0)
         return signOfRest(times);
-    constexpr double kStepLimit = 1 << 20;
+    constexpr double kStepLimit = 1 << 16;
     double result = 1.0;
     double done = 0.0;
     while (done < times && done < kStepLimit) {
@@ -227,6 +258,17 @@ double CEvaluator::Impl::Power()
     if (done < times)
         result *= std::pow(base, times - done);
     return result;
+}
+
+double CEvaluator::Impl::Power()
+{
+    const double base = Primary();
+    if (!At('^'))
+        return base;
+    Advance();
+    const double exponent = Primary();
+    Emit(SProgram::kPow);
+    return PowerOf(base, exponent);
 }
 
 double CEvaluator::Impl::Primary()
@@ -248,21 +290,34 @@ double CEvaluator::Impl::Primary()
 
 double CEvaluator::Impl::Number()
 {
-    CScratch digits(*this);
-    std::string& s = digits.str;
+    CScratch buffer(*this);
+    std::string& copy = buffer.str;
+    const size_t start = st.end ? st.pos : st.pos - 1;
+    size_t length = 0;
+    bool copied = false;
+    char last = 0;
     for (;;) {
         if (st.end)
             break;
         const char c = st.cur;
         const bool exponentLetter = c == 'e' || c == 'E' || c == 'd' || c == 'D';
-        const bool minusAfterExponent = c == '-' && !s.empty() &&
-            (s.back() == 'e' || s.back() == 'E' || s.back() == 'd' || s.back() == 'D');
+        const bool minusAfterExponent =
+            c == '-' && (last == 'e' || last == 'E' || last == 'd' || last == 'D');
         if (!((c >= '0' && c <= '9') || c == '.' || exponentLetter || minusAfterExponent))
             break;
-        s += c;
+        if (!copied && st.pos - 1 != start + length) {   // blanks inside the number
+            copy.assign(st.text, start, length);
+            copied = true;
+        }
+        if (copied)
+            copy += c;
+        ++length;
+        last = c;
         Advance();
     }
-    const double value = ParseLeadingDouble(s);
+    const double value = ParseLeadingDouble(copied ? std::string_view(copy)
+                                                   : std::string_view(st.text).substr(start, length));
+    Emit(SProgram::kPush, 0, value);
     if (AtNameChar() || At('('))
         Fail(5, "");
     return value;
@@ -280,12 +335,25 @@ double CEvaluator::Impl::Bracketed()
     return value;
 }
 
-void CEvaluator::Impl::CollectName(std::string& name)
+std::string_view CEvaluator::Impl::ReadName(std::string& buffer)
 {
-    while (AtNameChar() || AtDigit()) {
-        name += st.cur;
+    if (!AtClass(kNameChar | kDigit))
+        return {};
+    // Most names are written without blanks and can be used where they stand.
+    const size_t start = st.pos - 1;
+    size_t length = 0;
+    bool copied = false;
+    while (AtClass(kNameChar | kDigit)) {
+        if (!copied && st.pos - 1 != start + length) {
+            buffer.assign(st.text, start, length);
+            copied = true;
+        }
+        if (copied)
+            buffer += st.cur;
+        ++length;
         Advance();
     }
+    return copied ? std::string_view(buffer) : std::string_view(st.text).substr(start, length);
 }
 
 void CEvaluator::Impl::ReadIndex(std::string& name, bool stringVariable)
@@ -303,72 +371,90 @@ void CEvaluator::Impl::ReadIndex(std::string& name, bool stringVariable)
 double CEvaluator::Impl::NamePrimary()
 {
     CScratch buffer(*this);
-    std::string& name = buffer.str;
-    CollectName(name);
-    if (At('$'))
-        return StringVariablePrimary(name);
-    if (name == "TRUE")
-        return 1.0;
-    if (name == "FALSE")
-        return 0.0;
+    std::string_view name = ReadName(buffer.str);
+    if (At('$') || At('[')) {
+        if (name.data() != buffer.str.data())
+            buffer.str.assign(name);
+        if (At('$'))
+            return StringVariablePrimary(buffer.str);
+    }
+    if (name == "TRUE" || name == "FALSE") {
+        const double value = name == "TRUE" ? 1.0 : 0.0;
+        Emit(SProgram::kPush, 0, value);
+        return value;
+    }
     if (At('(')) {
         double result = 0.0;
         if (CallNumericFunction(name, result))
             return result;
     }
-    if (At('['))
-        ReadIndex(name, false);
+    const bool indexed = At('[');
+    const size_t prefixLength = name.size();
+    if (indexed) {
+        ReadIndex(buffer.str, false);
+        name = buffer.str;
+    }
+    const std::string_view slotName = name.substr(0, indexed ? prefixLength : name.size());
     if (!st.condition && At('=')) {
         Advance();
         const double value = Expression();
         vars.SetNumber(name, value);
+        Emit(indexed ? SProgram::kStoreAt : SProgram::kStore, Slot(slotName));
         return value;
     }
+    Emit(indexed ? SProgram::kLoadAt : SProgram::kLoad, Slot(slotName));
     const CVariable* variable = vars.Find(name);
     return variable ? variable->number : 0.0;
 }
 
+double CEvaluator::Impl::CompareText(uint8_t kind, std::string_view text, std::string_view other)
+{
+    const int order = text.compare(other);
+    switch (kind) {
+    case SProgram::kTextEqual: return order == 0 ? 1.0 : 0.0;
+    case SProgram::kTextBefore: return order < 0 ? 1.0 : 0.0;
+    case SProgram::kTextAfter: return order > 0 ? 1.0 : 0.0;
+    default: return order != 0 ? 1.0 : 0.0;
+    }
+}
+
 double CEvaluator::Impl::StringVariablePrimary(std::string& name)
 {
+    const size_t prefixLength = name.size();
     Advance();   // past "$"
     const bool endedAtDollar = st.end;
-    if (At('['))
+    const bool indexed = At('[');
+    if (indexed)
         ReadIndex(name, true);
     else
         name += '$';
+    const std::string_view slotName = std::string_view(name).substr(0, indexed ? prefixLength : name.size());
+    uint8_t kind = SProgram::kTextEqual;
     if (At('=')) {
         Advance();
-        CScratch value(*this);
-        EvaluateText(value.str);
-        if (st.condition) {
-            const CVariable* variable = vars.Find(name);
-            const std::string_view text = variable ? std::string_view(variable->text) : std::string_view();
-            return text == value.str ? 1.0 : 0.0;
-        }
-        vars.SetText(name, value.str);
-        st.lastText = value.str;
-        return 1.0;
-    }
-    if (st.condition && (At('>') || At('<'))) {
-        char op = st.cur;
+    } else if (st.condition && (At('>') || At('<'))) {
+        kind = At('>') ? SProgram::kTextAfter : SProgram::kTextBefore;
         Advance();
         if (At('<') || At('>')) {
-            op = '#';   // "<>", "><", "<<" and ">>" all test for a difference
+            kind = SProgram::kTextDifferent;   // "<>", "><", "<<" and ">>" all test for a difference
             Advance();
         }
-        CScratch value(*this);
-        EvaluateText(value.str);
-        const CVariable* variable = vars.Find(name);
-        const std::string_view text = variable ? std::string_view(variable->text) : std::string_view();
-        const int order = text.compare(value.str);
-        if (op == '>')
-            return order > 0 ? 1.0 : 0.0;
-        if (op == '<')
-            return order < 0 ? 1.0 : 0.0;
-        return order != 0 ? 1.0 : 0.0;
+    } else {
+        Fail(10, endedAtDollar ? kStringAtEnd : kStringAfterName);
+        return 0.0;
     }
-    Fail(10, endedAtDollar ? kStringAtEnd : kStringAfterName);
-    return 0.0;
+    Emit(SProgram::kTextBegin);
+    CScratch value(*this);
+    EvaluateText(value.str);
+    if (st.condition) {
+        Emit(indexed ? SProgram::kTextCompareAt : SProgram::kTextCompare, Slot(slotName), 0.0, kind);
+        const CVariable* variable = vars.Find(name);
+        return CompareText(kind, variable ? std::string_view(variable->text) : std::string_view(), value.str);
+    }
+    Emit(indexed ? SProgram::kTextAssignAt : SProgram::kTextAssign, Slot(slotName));
+    vars.SetText(name, value.str);
+    st.lastText = value.str;
+    return 1.0;
 }
 
 // ---- store helpers --------------------------------------------------------------------------

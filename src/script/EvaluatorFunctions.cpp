@@ -191,28 +191,35 @@ bool CEvaluator::Impl::CallNumericFunction(std::string_view name, double& result
     switch (function->kind) {
     case ENumeric::Random: {
         const double n = Bracketed();
-        result = std::trunc(double(NextRandom()) / 32767.0 * n + 0.5);
+        result = RandomUpTo(n);
+        Emit(SProgram::kRandom);
         return true;
     }
     case ENumeric::Integer:
         result = std::trunc(Bracketed());
+        Emit(SProgram::kTrunc);
         return true;
     case ENumeric::Absolute:
         result = std::trunc(std::fabs(Bracketed()));
+        Emit(SProgram::kAbs);
         return true;
     case ENumeric::Value: {
         Advance();   // past "("
+        Emit(SProgram::kTextBegin);
         CScratch text(*this);
         EvaluateText(text.str);
         if (!At(')'))
             Fail(10, "Expecting: ')'");
         Advance();
         result = ParseLeadingDouble(text.str);
+        Emit(SProgram::kVal);
         return true;
     }
     default:
         break;
     }
+    // The other functions ask the window, the files or the raw text of their arguments.
+    NotReplayable();
 
     SArguments args;
     if (!ReadPlainArguments(ArgumentCount(function->kind), args))

@@ -3,13 +3,18 @@
 // expressions, file functions). Not for use outside the evaluator.
 
 #include "script/Evaluator.h"
+#include "script/EvaluatorProgram.h"
+#include "script/TextIndex.h"
 #include "script/VariableStore.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlx {
 
@@ -53,6 +58,22 @@ struct CEvaluator::Impl {
         std::string message;
         std::string detail;
         std::string lastText;
+        SProgram* recording = nullptr;   // notes the operations of this evaluation when set
+    };
+
+    struct SKeyOf {
+        std::string_view operator()(const SProgram& program) const { return program.key; }
+    };
+    struct SProgramCache {
+        std::vector<std::unique_ptr<SProgram>> programs;
+        CTextIndex<SProgram, SKeyOf> index;
+        // Script lines hand over the same text buffer each time: a look-up by its address, checked
+        // against the text, spares the hash.
+        struct SRecent {
+            const char* data = nullptr;
+            SProgram* program = nullptr;
+        };
+        std::array<SRecent, 64> recent{};
     };
 
     IEvaluatorHost* host;
@@ -62,6 +83,12 @@ struct CEvaluator::Impl {
     uint32_t randomState = 0;
     std::deque<std::string> pool;   // a deque keeps handed-out strings in place as it grows
     size_t poolTop = 0;
+    // Recorded evaluations by expression text, one cache per mode.
+    SProgramCache assignments;
+    SProgramCache conditions;
+    std::vector<double> numbers;      // replay stacks, kept for their capacity
+    std::vector<std::string> texts;
+    std::string replayName;
 
     std::string& AcquireScratch()
     {
@@ -72,13 +99,69 @@ struct CEvaluator::Impl {
         return s;
     }
 
+    // Character classes. A name character is anything but a digit and the specials
+    // (){}[]<>+-*/=&^%$#@?!:.,;'|~`\ : letters, "_" and every byte above 127.
+    enum : uint8_t { kDigit = 1, kNameChar = 2 };
+    static constexpr std::array<uint8_t, 256> kClasses = [] {
+        std::array<uint8_t, 256> classes{};
+        for (int c = 0; c < 256; ++c)
+            classes[size_t(c)] = kNameChar;
+        for (char c = '0'; c <= '9'; ++c)
+            classes[uint8_t(c)] = kDigit;
+        for (char c : std::string_view("(){}[]<>+-*/=&^%$#@?!:.,;'|~`\\"))
+            classes[uint8_t(c)] = 0;
+        return classes;
+    }();
+
+    // Makes the next character that is not a blank or a tab current.
+    void Advance()
+    {
+        const char* text = st.text.data();
+        const size_t size = st.text.size();
+        while (st.pos < size) {
+            const char c = text[st.pos++];
+            if (c != ' ' && c != '\t') {
+                st.cur = c;
+                st.end = false;
+                return;
+            }
+        }
+        st.cur = 0;
+        st.end = true;
+    }
+    bool AtClass(uint8_t mask) const { return !st.end && (kClasses[uint8_t(st.cur)] & mask) != 0; }
+    bool AtNameChar() const { return AtClass(kNameChar); }
+    bool AtDigit() const { return AtClass(kDigit); }
+    bool At(char c) const { return !st.end && st.cur == c; }
+
+    // Recording (EvaluatorProgram.cpp replays).
+    void Emit(SProgram::EOp op, int32_t arg = 0, double number = 0.0, uint8_t kind = 0)
+    {
+        if (st.recording)
+            st.recording->ops.push_back({op, kind, arg, 0, number});
+    }
+    int32_t Slot(std::string_view name)
+    {
+        if (!st.recording)
+            return 0;
+        st.recording->slots.emplace_back().name.assign(name);
+        return int32_t(st.recording->slots.size() - 1);
+    }
+    void NotReplayable()
+    {
+        if (st.recording)
+            st.recording->replayable = false;
+    }
+    double Replay(SProgram& program);
+    void AppendSystemValue(const CVariable& variable, std::string& out) const;
+
     // Evaluator.cpp: cursor, errors and the numeric grammar.
     double Run(std::string_view text, bool condition);
-    void Advance();
+    double Interpret(std::string_view text, bool condition, SProgram* recording);
+    static double Compare(uint8_t kind, double left, double right);
+    static double PowerOf(double base, double exponent);
+    static double CompareText(uint8_t kind, std::string_view text, std::string_view other);
     void Fail(int code, std::string_view extra, bool wholeExpressionAsDetail = false);
-    bool AtNameChar() const;
-    bool AtDigit() const { return !st.end && st.cur >= '0' && st.cur <= '9'; }
-    bool At(char c) const { return !st.end && st.cur == c; }
     double Expression();
     double Comparison();
     double Additive();
@@ -89,10 +172,13 @@ struct CEvaluator::Impl {
     double Bracketed();
     double NamePrimary();
     double StringVariablePrimary(std::string& name);
-    void CollectName(std::string& name);
+    // Reads the characters of a name (name characters and digits, blanks skipped). The result
+    // views the expression when the name was written without blanks, else the buffer.
+    std::string_view ReadName(std::string& buffer);
     void ReadIndex(std::string& name, bool stringVariable);
     const CVariable* FindNormalised(std::string_view name);
     int NextRandom();
+    double RandomUpTo(double n) { return std::trunc(double(NextRandom()) / 32767.0 * n + 0.5); }
     void ShowMessage(const std::string& text);
     std::string ExpandMacros(std::string_view text) const;
 

@@ -43,8 +43,39 @@ double ConvertChecked(std::string_view number, long long magnitude)
 
 } // namespace
 
+// Plain decimals of up to 15 digits, the numbers scripts are made of: the digits make an exact
+// integer and the power of ten is exact, so one division rounds as the full conversion would.
+bool ParseShortDecimal(std::string_view text, double& value)
+{
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                  1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + uint64_t(c - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    value = fraction > 0 ? double(digits) / kPowers[fraction] : double(digits);
+    return true;
+}
+
 double ParseLeadingDouble(std::string_view text)
 {
+    double quick = 0.0;
+    if (ParseShortDecimal(text, quick))
+        return quick;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && IsTrimSpace(text[i]))

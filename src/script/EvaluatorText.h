@@ -4,6 +4,7 @@
 // the user's locale, and projects always write numbers with a point.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,43 @@ void AppendInt(std::string& out, int64_t value);
 // A list separator: text that starts with "0x" is the hexadecimal code of one character, which
 // is then stored in storage; any other text is the separator itself.
 std::string_view SeparatorText(std::string_view separator, char& storage);
+
+// A fast hash of a short byte string (names, expression texts), eight bytes at a time.
+inline uint64_t HashText(std::string_view text)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char* p = text.data();
+    const size_t size = text.size();
+    auto load64 = [](const char* q) {
+        uint64_t v;
+        std::memcpy(&v, q, 8);
+        return v;
+    };
+    auto load32 = [](const char* q) {
+        uint32_t v;
+        std::memcpy(&v, q, 4);
+        return uint64_t(v);
+    };
+    uint64_t h = 0xC2B2AE3D27D4EB4Full ^ (uint64_t(size) * kMul);
+    auto mix = [&](uint64_t v) {
+        h = (h ^ v) * kMul;
+        h ^= h >> 29;
+    };
+    if (size >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8)
+            mix(load64(p + i));
+        if (i < size)
+            mix(load64(p + size - 8));   // the last bytes, overlapping the previous word
+    } else if (size >= 4) {
+        mix(load32(p) | (load32(p + size - 4) << 32));
+    } else if (size > 0) {
+        mix(uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[size / 2])) << 8) |
+            (uint64_t(uint8_t(p[size - 1])) << 16));
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
 
 // Letter case in the project's ANSI code page (Windows-1252: ASCII letters plus the accented
 // letters of the upper half).

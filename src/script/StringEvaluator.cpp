@@ -132,15 +132,21 @@ void CEvaluator::Impl::AppendTerm(std::string& out)
         return;
     }
     CScratch buffer(*this);
-    std::string& name = buffer.str;
-    CollectName(name);
+    const std::string_view name = ReadName(buffer.str);
     if (At('$')) {
+        std::string& full = buffer.str;
+        if (name.data() != full.data())
+            full.assign(name);
         Advance();
-        if (At('['))
-            ReadIndex(name, true);
-        else
-            name += '$';
-        if (const CVariable* variable = vars.Find(name))
+        const size_t prefixLength = full.size();
+        if (At('[')) {
+            ReadIndex(full, true);
+            Emit(SProgram::kTextVarAt, Slot(std::string_view(full).substr(0, prefixLength)));
+        } else {
+            full += '$';
+            Emit(SProgram::kTextVar, Slot(full));
+        }
+        if (const CVariable* variable = vars.Find(full))
             out += variable->text;
         return;
     }
@@ -152,6 +158,7 @@ void CEvaluator::Impl::AppendTerm(std::string& out)
         return;
     }
     if (At('<')) {
+        NotReplayable();   // the song list and the path macros change while the player runs
         AppendToken(out);
         return;
     }
@@ -188,10 +195,17 @@ void CEvaluator::Impl::AppendLiteral(std::string& out)
         break;
     }
     Advance();
-    if (std::string_view(out).substr(mark).find('<') != std::string_view::npos) {
-        const std::string expanded = ExpandMacros(std::string_view(out).substr(mark));
+    const std::string_view literal = std::string_view(out).substr(mark);
+    if (literal.find('<') != std::string_view::npos) {
+        NotReplayable();   // "<File>" follows the file dialogs
+        const std::string expanded = ExpandMacros(literal);
         out.resize(mark);
         out += expanded;
+        return;
+    }
+    if (st.recording) {
+        st.recording->literals.emplace_back(literal);
+        Emit(SProgram::kTextLiteral, int32_t(st.recording->literals.size() - 1));
     }
 }
 
@@ -203,13 +217,17 @@ void CEvaluator::Impl::AppendSystemVariable(std::string_view name, std::string& 
         rewritten.str += name.substr(7);
         name = rewritten.str;
     }
-    const CVariable* variable = vars.FindIgnoringCase(name);
-    if (!variable)
-        return;
-    if (!variable->text.empty())
-        out += variable->text;
-    else if (variable->number != CVariableStore::kStringMarker)
-        AppendIntegralOrNumber(out, variable->number);
+    Emit(SProgram::kTextSystem, Slot(name));
+    if (const CVariable* variable = vars.FindIgnoringCase(name))
+        AppendSystemValue(*variable, out);
+}
+
+void CEvaluator::Impl::AppendSystemValue(const CVariable& variable, std::string& out) const
+{
+    if (!variable.text.empty())
+        out += variable.text;
+    else if (variable.number != CVariableStore::kStringMarker)
+        AppendIntegralOrNumber(out, variable.number);
 }
 
 void CEvaluator::Impl::AppendToken(std::string& out)
@@ -236,8 +254,7 @@ void CEvaluator::Impl::AppendToken(std::string& out)
         item = Number();
     } else if (AtNameChar()) {
         CScratch nameBuffer(*this);
-        CollectName(nameBuffer.str);
-        if (const CVariable* variable = vars.Find(nameBuffer.str))
+        if (const CVariable* variable = vars.Find(ReadName(nameBuffer.str)))
             item = variable->number;
     }
     if (host)
@@ -249,6 +266,7 @@ bool CEvaluator::Impl::CallStringFunction(std::string_view name, std::string& ou
     const SStringFunction* function = FindStringFunction(name);
     if (!function)
         return false;
+    NotReplayable();   // functions read the raw text of their arguments, the window or files
     SArguments args;
     if (!ReadPlainArguments(function->arguments, args) || !host)
         return true;

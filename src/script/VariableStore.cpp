@@ -19,8 +19,7 @@ bool CVariableStore::IsSystemName(std::string_view name)
 
 CVariable* CVariableStore::Find(std::string_view name) const
 {
-    auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    return m_byName.Find(name);
 }
 
 CVariable* CVariableStore::FindIgnoringCase(std::string_view name) const
@@ -41,7 +40,7 @@ CVariable& CVariableStore::Create(std::string_view name, double number)
     variable.name.assign(name);
     variable.number = number;
     m_order.push_back(&variable);
-    m_byName.emplace(std::string_view(variable.name), &variable);
+    m_byName.Insert(&variable);
     if (IsSystemName(variable.name))
         m_systemByFoldedName.emplace(FoldCase(variable.name), &variable);   // keeps the first
     return variable;

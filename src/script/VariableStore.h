@@ -4,6 +4,7 @@
 // index so that a project with thousands of variables does not scan a list on every read.
 
 #include "script/Evaluator.h"
+#include "script/TextIndex.h"
 
 #include <deque>
 #include <string>
@@ -37,9 +38,8 @@ public:
     size_t Size() const { return m_order.size(); }
 
 private:
-    struct SHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    struct SNameOf {
+        std::string_view operator()(const CVariable& variable) const { return variable.name; }
     };
     CVariable& Create(std::string_view name, double number);
     static std::string FoldCase(std::string_view name);
@@ -47,8 +47,7 @@ private:
 
     std::deque<CVariable> m_records;   // a deque keeps records in place as it grows
     std::vector<CVariable*> m_order;
-    // Keys view the records' own names, which never change once created.
-    std::unordered_map<std::string_view, CVariable*, SHash, std::equal_to<>> m_byName;
+    CTextIndex<CVariable, SNameOf> m_byName;
     std::unordered_map<std::string, CVariable*> m_systemByFoldedName;
 };
 
