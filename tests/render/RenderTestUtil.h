@@ -67,3 +67,39 @@ inline QImage DrawOne(CPageObject& o, int w = 40, int h = 40, TColor background 
 }
 
 } // namespace qlx::test
+
+namespace qlx::test {
+
+// A Windows bitmap file of the picture: 24 bits per pixel, bottom-up unless asked otherwise.
+inline std::vector<uint8_t> Bmp24(const CPicture& p, bool topDown = false)
+{
+    const int stride = (p.width * 3 + 3) & ~3;
+    const uint32_t pixels = uint32_t(stride * p.height);
+    std::vector<uint8_t> out(54 + pixels, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            out[at + k] = uint8_t(v >> (8 * k));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, uint32_t(out.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(p.width));
+    put32(22, uint32_t(topDown ? -p.height : p.height));
+    out[26] = 1;
+    out[28] = 24;
+    for (int y = 0; y < p.height; ++y) {
+        const int row = topDown ? y : p.height - 1 - y;
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* s = &p.rgb[(size_t(y) * p.width + x) * 3];
+            uint8_t* d = &out[54 + size_t(row) * stride + size_t(x) * 3];
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return out;
+}
+
+} // namespace qlx::test

@@ -1,0 +1,133 @@
+// ImageOpacity, MatrixSet and MatrixGet, and the page background picture SetProjectParam loads.
+
+#include "render/RenderCommands.h"
+
+#include "model/PageManager.h"
+#include "platform/HostFileSystem.h"
+#include "render/BitmapObject.h"
+#include "render/Compositor.h"
+#include "render/Matrix.h"
+#include "render/PictureFiles.h"
+#include "render/PictureOps.h"
+#include "script/Evaluator.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptRunner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qlx {
+
+namespace {
+
+enum EImageCode : int32_t {
+    kCodeMatrixSet = 74,
+    kCodeMatrixGet = 75,
+    kCodeImageOpacity = 243,
+};
+
+// A picture file larger than this is not read for a page background.
+constexpr uint64_t kMaxPictureFileBytes = 256u << 20;
+
+int32_t Truncate(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+int IndexValue(CEvaluator& evaluator, const std::string& text)
+{
+    return text.empty() ? 0 : Truncate(evaluator.Evaluate(text));
+}
+
+ECommandResult ImageOpacity(SCommandContext& c)
+{
+    CPageObject* o = c.object;
+    if (!o || o->kind != kKindBitmap)
+        return ECommandResult::Continue;
+    o->opacity = c.runner.Evaluator().Evaluate(c.runner.SubstituteArgument(c.Second())) * 0.01;
+    o->opacityMode = true;
+    c.AddDirty(RectWithScrollBars(*o));
+    c.runner.Host().Invalidate(c.dirty.Inflated(1, 1), true);
+    return ECommandResult::Continue;
+}
+
+// The index of these two comes from the line as written: their arguments are not substituted.
+ECommandResult MatrixSetCommand(SCommandContext& c)
+{
+    CPageObject* o = c.object;
+    if (!o || o->kind != kKindMatrix)
+        return ECommandResult::Continue;
+    CEvaluator& evaluator = c.runner.Evaluator();
+    const SMatrixIndexText index = SplitMatrixIndex(c.line.firstText);
+    const int value = Truncate(evaluator.Evaluate(c.Second()));
+    MatrixSet(*o, IndexValue(evaluator, index.column), IndexValue(evaluator, index.row), uint8_t(value));
+    c.AddDirty(DirtyRectOf(o->rect));
+    return ECommandResult::Continue;
+}
+
+ECommandResult MatrixGetCommand(SCommandContext& c)
+{
+    CPageObject* o = c.object;
+    if (!o || o->kind != kKindMatrix)
+        return ECommandResult::Continue;
+    CEvaluator& evaluator = c.runner.Evaluator();
+    const SMatrixIndexText index = SplitMatrixIndex(c.line.firstText);
+    const int value = MatrixGet(*o, IndexValue(evaluator, index.column), IndexValue(evaluator, index.row));
+    const std::string_view variable = CScriptParser::Trim(c.Second());
+    if (!variable.empty())
+        evaluator.SetNumber(variable, value);
+    return ECommandResult::Continue;
+}
+
+} // namespace
+
+bool SetPageBackgroundFromFile(CPage& page, std::string_view fileName, std::span<const uint8_t> bytes)
+{
+    CPicture picture;
+    bool decoded = false;
+    switch (PictureFileTypeOf(fileName)) {
+    case EPictureFileType::Jpeg: decoded = DecodeJpeg(bytes, picture); break;
+    case EPictureFileType::Bitmap: decoded = DecodeWindowsBitmap(bytes, picture); break;
+    case EPictureFileType::None: break;
+    }
+    page.displayCache.reset();
+    if (!decoded) {
+        page.picture.Clear();
+        page.hasPicture = false;
+        return false;
+    }
+    const bool wider = page.pageWidth > 0 && picture.width > page.pageWidth;
+    const bool taller = page.pageHeight > 0 && picture.height > page.pageHeight;
+    if (wider || taller)
+        picture = Resample(picture, page.pageWidth, page.pageHeight);
+    if (wider && taller)
+        page.tilePicture = false;
+    page.picture = std::move(picture);
+    page.hasPicture = true;
+    return true;
+}
+
+void RegisterImageCommands(CScriptRunner& runner, const SRenderCommandServices& services)
+{
+    runner.RegisterCommand(kCodeImageOpacity, ImageOpacity);
+    runner.RegisterCommand(kCodeMatrixSet, MatrixSetCommand);
+    runner.RegisterCommand(kCodeMatrixGet, MatrixGetCommand);
+    const CHostFileSystem* files = services.files;
+    CScriptRunner* owner = &runner;
+    runner.SetBackgroundPictureLoader([files, owner](CPage& page, const std::string& path) {
+        std::optional<std::vector<uint8_t>> bytes;
+        if (files)
+            bytes = files->ReadFile(path, kMaxPictureFileBytes);
+        const bool loaded = bytes && SetPageBackgroundFromFile(page, path, *bytes);
+        if (!loaded) {
+            page.picture.Clear();
+            page.hasPicture = false;
+            owner->Host().ShowMessage("Image Load Error");
+        }
+        return loaded;
+    });
+}
+
+} // namespace qlx
