@@ -79,8 +79,11 @@ std::optional<CSafeFolder> CSafeFolder::OpenPrivate(const std::string& hostPath)
             return std::nullopt;
         fd = next;
     }
+    // A folder of another user is never written into; one of ours that others may enter (made
+    // by an earlier tool or a looser umask) is closed to them first.
     struct stat info;
-    if (fstat(fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 0077) != 0) {
+    if (fstat(fd, &info) != 0 || info.st_uid != geteuid() ||
+        ((info.st_mode & 0077) != 0 && fchmod(fd, 0700) != 0)) {
         close(fd);
         return std::nullopt;
     }

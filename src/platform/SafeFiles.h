@@ -22,8 +22,8 @@ enum class ESafeWrite {
 class CSafeFolder {
 public:
     // Opens hostPath as a folder, creating it and missing parents with mode 0700. The last
-    // component must not be a symbolic link, and an existing folder must belong to the user and
-    // be closed to others. Nullopt when that is not the case.
+    // component must not be a symbolic link and must belong to the user; an existing folder that
+    // others may enter is made private (0700). Nullopt when that cannot be done.
     static std::optional<CSafeFolder> OpenPrivate(const std::string& hostPath);
 
     CSafeFolder(CSafeFolder&& other) noexcept;

@@ -135,14 +135,15 @@ TEST(EmbeddedFiles, SymbolicLinksAreNotFollowed)
     EXPECT_TRUE(fs::is_empty(target));
 }
 
-TEST(EmbeddedFiles, AFolderOpenToOthersIsNotUsed)
+TEST(EmbeddedFiles, AnExistingFolderOpenToOthersIsMadePrivate)
 {
     TempFolder temp;
     fs::create_directory(temp.folder);
     fs::permissions(temp.folder, fs::perms::all);
-    EXPECT_FALSE(CSafeFolder::OpenPrivate(temp.folder).has_value());
-    fs::permissions(temp.folder, fs::perms::owner_all);
-    EXPECT_TRUE(CSafeFolder::OpenPrivate(temp.folder).has_value());
+    ASSERT_TRUE(CSafeFolder::OpenPrivate(temp.folder).has_value());
+    struct stat info;
+    ASSERT_EQ(stat(temp.folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST(EmbeddedFiles, AWriteThatFailsIsReported)
