@@ -19,11 +19,14 @@ struct CRecordState {
     const CLoadOptions& options;
 };
 
-// Leading decimal digits after the magic word; none gives 0. Overlong digit runs saturate.
-int32_t ParseVersion(std::string_view rest)
+// The magic word is taken out wherever it stands; the leading decimal digits of what is left are
+// the version (none give 0). Overlong digit runs saturate.
+int32_t ParseVersion(std::string magic)
 {
+    for (size_t at; (at = magic.find(kMagicWord)) != std::string::npos;)
+        magic.erase(at, kMagicWord.size());
     int64_t value = 0;
-    for (char c : rest) {
+    for (char c : magic) {
         if (c < '0' || c > '9')
             break;
         value = value * 10 + (c - '0');
@@ -46,7 +49,7 @@ bool ReadRecord(std::span<const uint8_t> data, CRecordState& state, int depth)
         state.result.silentFailure = true;
         return false;
     }
-    const int32_t version = ParseVersion(std::string_view(magic).substr(at + kMagicWord.size()));
+    const int32_t version = ParseVersion(magic);
     state.result.version = version;
     if (version == 0) {
         archive.Fail(kMsgVersionZero);

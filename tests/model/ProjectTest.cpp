@@ -161,6 +161,8 @@ TEST(ProjectRecord, MagicAndVersion)
         {"magic cut short", {11, 'Q', 'u', 'i'}, false, true, {}},
         {"no digits", {9, 'Q', 'u', 'i', 'l', 'l', 'a', 'n', 'e', 'x', 0, 0, 0, 0}, false, false,
          {"This file is corrupted or it was created for new version of QLX player."}},
+        {"text before the magic word", {12, 'X', 'Q', 'u', 'i', 'l', 'l', 'a', 'n', 'e', 'x', '3', '0', 0, 0, 0, 0},
+         false, false, {"This file is corrupted or it was created for new version of QLX player."}},
     };
     for (const auto& c : cases) {
         CProjectLoadResult r = Load(c.bytes);
