@@ -78,6 +78,10 @@ public:
     virtual std::shared_ptr<IListViewWindow> CreateListView(const SRect& pageRect) = 0;
 };
 
+// Widths of the number and time columns while they are shown; the title takes the rest.
+inline constexpr int kListNumberColumnWidth = 32;
+inline constexpr int kListTimeColumnWidth = 56;
+
 // Row height of the list for a font: its cell height and a pixel above and below, as the
 // report view of the original spaced its rows.
 inline int ListViewRowHeight(const SLogFont& font)
