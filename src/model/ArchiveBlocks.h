@@ -40,7 +40,8 @@ std::optional<CMetafilePicture> ReadMetafileRecord(CArchiveReader& archive);
 // exactly the expected size; they return whether the data expanded to exactly that size.
 bool InflateExactly(std::span<const uint8_t> packed, std::span<uint8_t> out);
 // Decodes a JPEG (JFIF) stream into picture (width, height and rgb replaced). Fails on a broken
-// stream or one whose pixels exceed maxBytes.
+// stream, one whose pixels exceed maxBytes, or one whose frame is far larger than its bytes could
+// describe.
 bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes = kMaxPictureBytes);
 
 } // namespace qlx

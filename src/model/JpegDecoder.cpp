@@ -28,6 +28,12 @@ void OnJpegMessage(j_common_ptr) {}
 // Rows decoded per call: libjpeg hands out at most its output buffer height at a time.
 constexpr int kRowBatch = 16;
 
+// A Huffman-coded stream spends at least one bit on every 8 x 8 block of every component, so no
+// real stream expands beyond about 1536 output bytes per stream byte (grey, written as RGB). A
+// header claiming a frame far larger than its stream could fill is not given the memory.
+constexpr int64_t kMaxExpansion = 2048;
+constexpr int64_t kExpansionSlack = 4096;
+
 } // namespace
 
 bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
@@ -53,7 +59,8 @@ bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxByt
     // Check the size before the decoder allocates anything of its own for the frame.
     jpeg_calc_output_dimensions(&info);
     const int64_t bytes = int64_t(info.output_width) * info.output_height * 3;
-    if (bytes <= 0 || bytes > maxBytes || info.output_components != 3) {
+    if (bytes <= 0 || bytes > maxBytes || info.output_components != 3 ||
+        bytes > int64_t(jpeg.size()) * kMaxExpansion + kExpansionSlack) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -229,6 +229,31 @@ TEST(ImageBody, BrokenJpegLeavesNoPictureAndReadingGoesOn)
     EXPECT_EQ(reader.Context().messages[0], "Uncompress failed");
 }
 
+TEST(Jpeg, AHeaderClaimingAFrameItsStreamCannotFillIsRefused)
+{
+    // 4000 x 4000 is within the picture limit, but not from a stream of a few hundred bytes.
+    CPicture source = SolidPicture(8, 8, 0x808080);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(EncodeJpeg(source, 90, jpeg));
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 0x0F;
+            jpeg[i + 6] = 0xA0;
+            jpeg[i + 7] = 0x0F;
+            jpeg[i + 8] = 0xA0;
+            break;
+        }
+    }
+    CPicture picture;
+    EXPECT_FALSE(DecodeJpeg(jpeg, picture));
+    EXPECT_TRUE(picture.rgb.empty());
+    // A real stream of a uniform frame that size decodes.
+    std::vector<uint8_t> large;
+    ASSERT_TRUE(EncodeJpeg(SolidPicture(2000, 2000, 0x808080), 75, large));
+    EXPECT_TRUE(DecodeJpeg(large, picture));
+    EXPECT_EQ(picture.width, 2000);
+}
+
 TEST(Jpeg, AHeaderClaimingAHugeFrameIsRefusedBeforeDecoding)
 {
     CPicture source = SolidPicture(8, 8, 0xFFFFFF);
