@@ -76,7 +76,8 @@ void RefitPicture(CPageObject& o, IChildWindowFactory* factory, std::function<vo
         o.pictures[3] = o.pictures[2];
     if (PicturePresent(o.pictures[3])) {
         o.pictures[2] = Rotate(Resample(o.pictures[3], display.cx, display.cy), angle);
-    } else if (angle != 0.0) {
+    } else if (!IsQuarterTurn(angle)) {
+        // Only a turn between the quarter turns uncovers corners that the mask must hide.
         CPicture opaque, coverage;
         opaque.width = display.cx;
         opaque.height = display.cy;
