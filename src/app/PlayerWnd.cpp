@@ -30,6 +30,19 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     m_evaluator.SeedRandom(m_services.randomSeed);
     m_runner = std::make_unique<CScriptRunner>(*this, m_evaluator);
     m_pages->SetScriptRunner(this);
+    // The object kinds whose timers, commands and drawing the renderer carries.
+    m_transition = std::make_unique<CTransitionPlayer>(*m_services.loop, kTimerTransition);
+    m_animatedGifs = std::make_unique<CAnimatedGif>(*m_runner);
+    m_animatedGifs->Register(m_compositor);
+    m_effects = std::make_unique<CEffectObject>(*this);
+    m_effects->Register(m_compositor);
+    m_motion = std::make_unique<CMotion>(*m_runner);
+    m_motion->RegisterCommands();
+    if (CHostFileSystem* files = m_services.files) {
+        m_transition->Engine().SetPathResolver([files](const std::string& path) {
+            return files->ToHost(path).value_or(std::string());
+        });
+    }
     m_services.loop->AttachWindow(m_services.window);
     m_services.loop->SetHandler(this);
 }
@@ -265,12 +278,8 @@ void CPlayerWnd::LoadCustomCursors()
 void CPlayerWnd::OnPaint(CDrawDevice& device, const SRect& updateRect)
 {
     // The transition window covers the page while it runs; it shows its own picture.
-    if (m_transition.IsRunning()) {
-        const CDIBSection& output = m_transition.Output();
-        if (!output.IsEmpty())
-            device.Blit(0, 0, SBitmapView::Bgrx(output.Pixels(), output.Width(), output.Height(), true));
+    if (m_transition->Paint(device))
         return;
-    }
     if (!m_pages || !m_pages->CurrentPage())
         return;
     device.SetCodePage(&m_services.codePage);

@@ -19,7 +19,10 @@
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 #include "render/Compositor.h"
-#include "render/Transition.h"
+#include "render/AnimatedGif.h"
+#include "render/EffectObject.h"
+#include "render/Motion.h"
+#include "render/TransitionPlayer.h"
 #include "script/Evaluator.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptParser.h"
@@ -196,7 +199,7 @@ public:
     CEvaluator& Evaluator() { return m_evaluator; }
     CScriptRunner& Runner() { return *m_runner; }
     CCompositor& Compositor() { return m_compositor; }
-    CTransition& Transition() { return m_transition; }
+    CTransition& Transition() { return m_transition->Engine(); }
     const CProjectSettings& Settings() const { return m_settings; }
     CPageObject* FindObject(std::string_view name) { return m_runner->FindObject(name, true); }
     const std::vector<std::string>& Arguments() const { return m_arguments; }
@@ -323,7 +326,10 @@ private:
     CEvaluator m_evaluator;
     std::unique_ptr<CScriptRunner> m_runner;
     CCompositor m_compositor;
-    CTransition m_transition;
+    std::unique_ptr<CTransitionPlayer> m_transition;
+    std::unique_ptr<CAnimatedGif> m_animatedGifs;
+    std::unique_ptr<CEffectObject> m_effects;
+    std::unique_ptr<CMotion> m_motion;
 
     // Start-up and project replacement.
     bool m_oneInstance = false;

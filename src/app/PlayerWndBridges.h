@@ -16,6 +16,7 @@ public:
     std::string SongListItem(int n) override;
     std::string CurrentObject() override;
     void ShowMessage(std::string_view text) override;
+    const CHostFileSystem* FileSystem() override { return m_window.m_services.files; }
 
 private:
     CPlayerWnd& m_window;

@@ -218,13 +218,9 @@ void CPlayerWnd::OnMouseDown(EMouseButton button, SPoint point, uint32_t keyStat
     m_buttons = keyState;
     if (button != EMouseButton::Left)
         return;
-    if (m_transition.IsRunning()) {
-        // A press on the transition window shows the new page at once.
-        m_transition.Cancel();
-        m_services.loop->KillTimer(kTimerTransition);
-        m_services.loop->InvalidateAll();
+    // A press on the transition window shows the new page at once.
+    if (m_transition->OnMouseDown())
         return;
-    }
     if (!m_pages || !m_pages->CurrentPage())
         return;
     m_handPointer = false;

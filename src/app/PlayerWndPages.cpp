@@ -6,7 +6,6 @@
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
 #include "platform/DrawDevice.h"
-#include "platform/HostFileSystem.h"
 #include "render/BitmapObject.h"
 
 namespace qlx {
@@ -60,40 +59,22 @@ void CPlayerWnd::ChangePage(int32_t mode, std::string_view pageName)
 void CPlayerWnd::PrepareTransition(const QImage* oldPicture)
 {
     CPage* page = m_pages ? m_pages->CurrentPage() : nullptr;
-    if (!page || page->transitionType < 1 || m_transition.IsRunning())
+    if (!page)
         return;
-    STransitionSettings settings;
-    settings.type = page->transitionType;
-    settings.duration = page->transitionDuration;
-    settings.pattern = page->dissolvePattern;
-    settings.patternWidth = page->dissolveWidth;
-    settings.patternHeight = page->dissolveHeight;
-    settings.flagA = page->transitionFlagA;
-    settings.flagB = page->transitionFlagB;
-    settings.pluginFile = ExpandPathMacros(page->transitionPlugin);
-    settings.pluginDirectory = page->sourceFolder;
-    if (m_services.files) {
-        CHostFileSystem* files = m_services.files;
-        m_transition.SetPathResolver([files](const std::string& path) {
-            return files->ToHost(path).value_or(std::string());
-        });
-    }
     const QImage& old = oldPicture ? *oldPicture : m_services.window->Frame();
     if (old.isNull())
         return;
-    m_transition.Prepare(settings, SBitmapView::FromImage(old));
+    m_transition->Prepare(*page, SBitmapView::FromImage(old),
+                          [this](std::string_view text) { return ExpandPathMacros(text); });
 }
 
 void CPlayerWnd::StartTransition()
 {
-    if (!m_transition.IsPrepared() || !m_pages || !m_pages->CurrentPage()) {
+    if (!m_pages || !m_pages->CurrentPage()) {
         m_services.loop->InvalidateAll();
         return;
     }
-    // The new page is composed off-screen at the client size.
-    QImage picture(m_settings.pageWidth, m_settings.pageHeight, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    {
+    m_transition->Start({m_settings.pageWidth, m_settings.pageHeight}, [this](QImage& picture) {
         CDrawDevice device(picture);
         device.SetCodePage(&m_services.codePage);
         SComposeOptions options;
@@ -101,14 +82,8 @@ void CPlayerWnd::StartTransition()
         options.pageHeight = m_settings.pageHeight;
         options.noBackgroundFill = m_settings.seeThrough;
         options.windowFrame = m_settings.frameLine;
-        m_compositor.ComposePage(device, *m_pages, options, SRect{0, 0, m_settings.pageWidth, m_settings.pageHeight});
-    }
-    if (!m_transition.Start(SBitmapView::FromImage(picture), int64_t(TickCount()))) {
-        m_services.loop->InvalidateAll();
-        return;
-    }
-    m_services.loop->SetTimer(kTimerTransition, uint32_t(std::max(1, m_transition.TimerPeriod())));
-    m_services.loop->InvalidateAll();
+        m_compositor.ComposePage(device, *m_pages, options, SRect{0, 0, picture.width(), picture.height()});
+    });
 }
 
 void CPlayerWnd::PrepareMasterObjects()
@@ -162,7 +137,7 @@ void CPlayerWnd::SetUpPage()
         if (!object->hidden && object->kind == kKindAnimatedGif && object->flag2)
             m_objectHooks->RestartAnimation(*object);
         if (!object->hidden && object->kind == kKindEffect)
-            m_services.loop->SetTimer(kTimerEffect, uint32_t(std::max(1, object->countValue)));
+            m_effects->StartTimer(*object);
         for (IPlayerExtension* extension : m_extensions)
             extension->OnObjectSetUp(*page, *object);
     }
@@ -261,6 +236,7 @@ void CPlayerWnd::CObjectHooks::KillTimer(int32_t id)
 
 void CPlayerWnd::CObjectHooks::RestartAnimation(CPageObject& object)
 {
+    m_window.m_animatedGifs->Restart(object);
     for (IPlayerExtension* extension : m_window.m_extensions)
         extension->OnRestartAnimation(object);
 }

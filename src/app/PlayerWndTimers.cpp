@@ -13,20 +13,9 @@ void CPlayerWnd::OnTimer(uint32_t id)
 {
     CollectRetired();
     IMessageLoop& loop = *m_services.loop;
-    switch (id) {
-    case kTimerTransition:
-        switch (m_transition.Step(int64_t(TickCount()))) {
-        case ETransitionStep::Frame:
-            loop.InvalidateAll();
-            break;
-        case ETransitionStep::Done:
-            loop.KillTimer(kTimerTransition);
-            loop.InvalidateAll();
-            break;
-        case ETransitionStep::Waiting:
-            break;
-        }
+    if (m_transition->OnTimer(id))
         return;
+    switch (id) {
     case kTimerPage:
         PageTimerFired();
         return;
@@ -71,6 +60,8 @@ void CPlayerWnd::OnTimer(uint32_t id)
         m_runner->RunTimerScript(id);
         return;
     }
+    if (m_animatedGifs->OnTimer(id) || m_effects->OnTimer(id))
+        return;
     for (IPlayerExtension* extension : m_extensions)
         if (extension->OnTimer(id))
             return;
