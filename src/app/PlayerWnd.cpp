@@ -19,6 +19,40 @@
 
 namespace qlx {
 
+std::string DescribeScriptLine(const CScriptLine& line)
+{
+    switch (line.code) {
+    case kCodeAssignment:
+        return line.secondText;
+    case kCodeIf:
+        return "If (" + line.secondText + ")";
+    case kCodeEnd:
+        return "End";
+    case kCodeElse:
+        return "Else";
+    case kCodeFor:
+        return "For " + line.secondText + " To " + line.thirdText;
+    case kCodeNext:
+        return "Next " + line.secondText;
+    case kCodeCommentFirst:
+    case kCodeCommentInside:
+    case kCodeCommentLast:
+    case kCodeComment:
+        return {};
+    default:
+        break;
+    }
+    const SCommandInfo* command = CommandByCode(line.code);
+    if (!command)
+        return "code " + std::to_string(line.code);
+    std::string text = std::string(command->name) + "(";
+    if (command->argumentCount >= 1)
+        text += "\"" + line.firstText + "\"";
+    if (command->argumentCount >= 2)
+        text += ", \"" + line.secondText + "\"";
+    return text + ")";
+}
+
 CPlayerWnd::CPlayerWnd(SPlayerServices services)
     : m_services(std::move(services)),
       m_evaluatorBridge(std::make_unique<CEvaluatorBridge>(*this)),
@@ -38,6 +72,14 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     m_effects->Register(m_compositor);
     m_motion = std::make_unique<CMotion>(*m_runner);
     m_motion->RegisterCommands();
+    if (m_services.trace) {
+        m_runner->SetLineObserver([this](const CScript& script, size_t index, const CScriptLine& line) {
+            std::string text = DescribeScriptLine(line);
+            if (!text.empty())
+                Log("trace " + EscapeLogText(script.ownerName) + " | " + std::to_string(index + 1) + " | "
+                    + EscapeLogText(text));
+        });
+    }
     if (CHostFileSystem* files = m_services.files) {
         m_transition->Engine().SetPathResolver([files](const std::string& path) {
             return files->ToHost(path).value_or(std::string());

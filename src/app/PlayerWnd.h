@@ -150,6 +150,10 @@ struct SPlayerServices {
     uint32_t randomSeed = 1;
 };
 
+// A script line as --trace writes it: the command as a script would call it, or the control line;
+// empty for comments.
+std::string DescribeScriptLine(const CScriptLine& line);
+
 class CPlayerWnd : public IWindowHandler, public IScriptHost, public IPageScriptRunner {
 public:
     explicit CPlayerWnd(SPlayerServices services);

@@ -281,6 +281,8 @@ bool CScriptRunner::Run(CScript& script)
             index = next;
             continue;
         }
+        if (m_lineObserver)
+            m_lineObserver(script, index, *line);
 
         switch (code) {
         case kCodeAssignment:

@@ -96,6 +96,9 @@ public:
     // is aborted, as when the player closes. For tools and fuzzing that must not hang on a script
     // that loops without waiting.
     void SetLineBudget(uint64_t lines) { m_lineBudget = lines; }
+    // Called before each line that runs (lines skipped by If are not); the player's --trace.
+    using LineObserver = std::function<void(const CScript& script, size_t index, const CScriptLine& line)>;
+    void SetLineObserver(LineObserver observer) { m_lineObserver = std::move(observer); }
 
     // Handles pending window messages; false when the player must stop or when something raised
     // the message-pump abort flag meanwhile (a page change, an abort).
@@ -169,6 +172,7 @@ private:
     bool m_pumpAbort = false;
     uint64_t m_abortEpoch = 0;
     uint64_t m_lineBudget = 0;
+    LineObserver m_lineObserver;
     CScript* m_current = nullptr;
 
     int32_t m_pageTimerAction = kTimerNothing;

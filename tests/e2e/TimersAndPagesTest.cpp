@@ -206,5 +206,20 @@ TEST_F(TimersAndPagesTest, EventsReachAScriptThatWaits)
     EXPECT_EQ(r.Number("afterPause"), "1") << "the click ran while the start script paused";
 }
 
+TEST_F(TimersAndPagesTest, TraceLogsEveryLineThatRuns)
+{
+    CProjectBuilder project;
+    SetScript(project.Page().startScript, "n = 2\nIf (n = 3)\nHide(\"X\")\nElse\nShow(\"X\")\nEnd\n** a comment");
+    SRunResult r = Run(project, "", {"--trace"});
+    const std::vector<std::string> expected = {
+        "trace Page 1 | 1 | n = 2",
+        "trace Page 1 | 2 | If (n = 3)",
+        "trace Page 1 | 5 | Show(\"X\")",
+        "trace Page 1 | 6 | End",
+    };
+    EXPECT_EQ(r.Lines("trace "), expected);
+    EXPECT_TRUE(Run(project, "").Lines("trace ").empty());
+}
+
 } // namespace
 } // namespace qlx::e2e
