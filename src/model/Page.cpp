@@ -16,13 +16,20 @@ namespace {
 // the rest of the fixed fields.
 constexpr size_t kMinObjectRecord = 5 + 4 + 4 + 16 + 1 + 20 + 2 + 8 + 8 + 4 + 12 + 24 + 8 + 4 + 4 + 1 + 4 + 28 + 1 + 4;
 
-std::string Lower(std::string_view text)
+char Lower(char c)
 {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Only A to Z fold, as lower-casing in the C locale does.
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -97,9 +104,8 @@ CPageObject* CPage::FindObject(std::string_view objectName, bool ignoreCase) con
                 return object.get();
         return nullptr;
     }
-    const std::string wanted = Lower(objectName);
     for (const auto& object : objects)
-        if (object->name.size() == wanted.size() && Lower(object->name) == wanted)
+        if (EqualIgnoringCase(object->name, objectName))
             return object.get();
     return nullptr;
 }

@@ -247,27 +247,40 @@ bool CPageObject::Serialize(CArchiveReader& archive)
 
 namespace {
 
-// Groups may list Groups; one that is already being applied further up is skipped, so a Group that
-// lists itself, or two that list each other, cannot recurse without end.
-void SetGroupHidden(CPageObject& group, bool hide, bool alsoAtStart, CPage* page, IObjectWindowHooks* hooks,
-                    std::vector<const CPageObject*>& active)
+// Groups may list Groups. The walk keeps its own stack (a long chain of Groups cannot exhaust the
+// thread's), and skips a Group already being applied further up, so a Group that lists itself or
+// two that list each other end. Members are applied in list order, depth first.
+void SetGroupHidden(CPageObject& group, bool hide, bool alsoAtStart, CPage* page, IObjectWindowHooks* hooks)
 {
-    active.push_back(&group);
-    if (page) {
-        for (const std::string& member : group.stringList) {
-            CPageObject* object = page->FindObject(member, true);
-            if (!object || std::find(active.begin(), active.end(), object) != active.end())
-                continue;
-            if (object->kind == kKindGroup)
-                SetGroupHidden(*object, hide, alsoAtStart, page, hooks, active);
-            else
-                object->SetHidden(hide, alsoAtStart, page, hooks);
+    struct Level {
+        CPageObject* group;
+        size_t next;
+    };
+    std::vector<Level> stack{{&group, 0}};
+    auto finish = [&](CPageObject& g) {
+        g.hidden = hide;
+        if (alsoAtStart)
+            g.hiddenAtStart = hide;
+    };
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (!page || level.next >= level.group->stringList.size()) {
+            CPageObject* done = level.group;
+            stack.pop_back();
+            finish(*done);
+            continue;
         }
+        CPageObject* object = page->FindObject(level.group->stringList[level.next++], true);
+        if (!object)
+            continue;
+        const bool active = std::any_of(stack.begin(), stack.end(), [&](const Level& l) { return l.group == object; });
+        if (active)
+            continue;
+        if (object->kind == kKindGroup)
+            stack.push_back({object, 0});
+        else
+            object->SetHidden(hide, alsoAtStart, page, hooks);
     }
-    active.pop_back();
-    group.hidden = hide;
-    if (alsoAtStart)
-        group.hiddenAtStart = hide;
 }
 
 } // namespace
@@ -275,8 +288,7 @@ void SetGroupHidden(CPageObject& group, bool hide, bool alsoAtStart, CPage* page
 void CPageObject::SetHidden(bool hide, bool alsoAtStart, CPage* page, IObjectWindowHooks* hooks)
 {
     if (kind == kKindGroup) {
-        std::vector<const CPageObject*> active;
-        SetGroupHidden(*this, hide, alsoAtStart, page, hooks, active);
+        SetGroupHidden(*this, hide, alsoAtStart, page, hooks);
         return;
     }
     if (!hide && hooks)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 using namespace qlx;
 
 namespace {
@@ -286,4 +288,33 @@ TEST(SetHidden, GroupsApplyToTheirMembersAndSurviveCycles)
     outer.SetHidden(false, false, &page, nullptr);
     EXPECT_FALSE(b.hidden);
     EXPECT_TRUE(b.hiddenAtStart);
+}
+
+TEST(SetHidden, ALongChainOfGroupsNeedsLittleStack)
+{
+    CPage page;
+    constexpr int kDepth = 4000;
+    for (int i = 0; i < kDepth; ++i) {
+        auto group = std::make_unique<CPageObject>();
+        group->kind = kKindGroup;
+        group->name = "g" + std::to_string(i);
+        group->stringList = {"g" + std::to_string(i + 1)};
+        page.objects.push_back(std::move(group));
+    }
+    CPageObject& last = CreateRectangle(page, "g" + std::to_string(kDepth), {}, 0);
+    // A thread with a small stack: a walk that recursed once per Group would overflow it.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 128 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        CPage& p = *static_cast<CPage*>(argument);
+        p.objects[0]->SetHidden(true, false, &p, nullptr);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &page), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(last.hidden);
+    EXPECT_TRUE(page.objects[kDepth / 2]->hidden);
 }
