@@ -47,26 +47,31 @@ std::vector<std::string> ParseCommandLine(std::string_view raw)
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments)
 {
+    // A doubled quote is a literal quote wherever it stands, and an opening quote right before one
+    // would be read as part of it; so quotes are always doubled and only runs of blanks and tabs
+    // are put between quotes.
     std::string raw;
     for (const std::string& argument : arguments) {
         if (argument.empty())
             continue;
         if (!raw.empty())
             raw += ' ';
-        bool needsQuotes = argument.find_first_of(" \t\"") != std::string::npos;
-        if (!needsQuotes) {
-            raw += argument;
-            continue;
-        }
-        // Inside quotes a doubled quote is one literal quote and leaves the quoting as it was.
-        raw += '"';
-        for (char c : argument) {
-            if (c == '"')
+        std::size_t i = 0;
+        while (i < argument.size()) {
+            const char c = argument[i];
+            if (c == '"') {
                 raw += "\"\"";
-            else
+                ++i;
+            } else if (c == ' ' || c == '\t') {
+                raw += '"';
+                while (i < argument.size() && (argument[i] == ' ' || argument[i] == '\t'))
+                    raw += argument[i++];
+                raw += '"';
+            } else {
                 raw += c;
+                ++i;
+            }
         }
-        raw += '"';
     }
     return raw;
 }

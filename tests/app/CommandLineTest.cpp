@@ -53,6 +53,7 @@ TEST(CommandLine, JoinRoundTripsThroughParse)
         {"Z:\\home\\u\\game.qxd", "plain"},
         {"with blank", "tab\there", "quote\"inside", "\"leading", "trailing\""},
         {"a", "", "b"},
+        {"\"", "\"\"", " \"", "\" ", "\"x\" y", "\t\t"},
     };
     for (const Args& args : cases) {
         Args expected;
