@@ -2,12 +2,14 @@
 
 #include "app/PlayerWnd.h"
 #include "app/RunLog.h"
+#include "platform/BubbleWindow.h"
 #include "platform/HeadlessMessageLoop.h"
 #include "platform/HeadlessWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QString>
 
 namespace qlx {
@@ -56,7 +58,15 @@ std::string CHeadlessRunner::FormatVariables(const CEvaluator& evaluator,
 QImage CHeadlessRunner::Screenshot()
 {
     m_loop.UpdateWindow();
-    return m_window.Frame().copy();
+    QImage shot = m_window.Frame().copy();
+    // Pop-ups lie over the window where the screen shows them; the part over the page is seen.
+    if (m_bubble && m_bubble->IsVisible() && !shot.isNull()) {
+        const SPoint origin = m_window.ClientToScreen({0, 0});
+        const SPoint at = m_bubble->Position();
+        QPainter painter(&shot);
+        painter.drawImage(at.x - origin.x, at.y - origin.y, m_bubble->Picture());
+    }
+    return shot;
 }
 
 bool CHeadlessRunner::SaveScreenshot(const std::string& path)

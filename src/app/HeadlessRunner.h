@@ -17,6 +17,7 @@
 namespace qlx {
 
 class CEvaluator;
+class CHeadlessBubbleWindow;
 class CHeadlessMessageLoop;
 class CHeadlessWindow;
 class CPlayerWnd;
@@ -41,6 +42,9 @@ public:
     // 0, 1 when an output could not be written, 2 when --max-time ended the project.
     int Run(const SEventScript& events, const SHeadlessOutputs& outputs);
 
+    // The tooltip bubble's pop-up, which screenshots show over the page while it is visible.
+    void SetBubble(const CHeadlessBubbleWindow* bubble) { m_bubble = bubble; }
+
     // An activation arrived from a second copy (ends a wait-activation event).
     void NoteActivation() { ++m_activations; }
 
@@ -59,6 +63,7 @@ private:
     CPlayerWnd& m_player;
     CHeadlessMessageLoop& m_loop;
     CHeadlessWindow& m_window;
+    const CHeadlessBubbleWindow* m_bubble = nullptr;
     TPrint m_print;
     TPrint m_error;
     std::function<std::string(std::string_view)> m_toUtf8;

@@ -7,13 +7,17 @@
 #include "app/SingleInstance.h"
 #include "app/StandAlone.h"
 #include "model/Project.h"
+#include "platform/BubbleWindow.h"
+#include "platform/Clipboard.h"
 #include "platform/HeadlessDialogs.h"
+#include "platform/ListViewWindow.h"
 #include "platform/HeadlessMessageLoop.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/HostFileSystem.h"
 #include "platform/PathMacros.h"
 #include "platform/Paths.h"
 #include "platform/ProfileStore.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtWindow.h"
@@ -218,6 +222,9 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     std::unique_ptr<CQtMessageLoop> qtLoop;
     std::unique_ptr<CQtWindow> qtWindow;
     std::unique_ptr<CQtDialogs> qtDialogs;
+    std::unique_ptr<IClipboard> clipboard;
+    std::unique_ptr<CHeadlessListViewFactory> headlessLists;
+    std::unique_ptr<CHeadlessBubbleWindow> headlessBubble;
     IMessageLoop* loop = nullptr;
     IHostWindow* window = nullptr;
     IDialogs* dialogs = nullptr;
@@ -231,6 +238,9 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         loop = headlessLoop.get();
         window = headlessWindow.get();
         dialogs = headlessDialogs.get();
+        clipboard = std::make_unique<CMemoryClipboard>();
+        headlessLists = std::make_unique<CHeadlessListViewFactory>();
+        headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
     } else {
         qtLoop = std::make_unique<CQtMessageLoop>();
         qtWindow = std::make_unique<CQtWindow>();
@@ -243,6 +253,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         loop = qtLoop.get();
         window = qtWindow.get();
         dialogs = qtDialogs.get();
+        clipboard = std::make_unique<CQtClipboard>(codePage);
     }
 
     CPathMacros macros;
@@ -269,6 +280,9 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     services.profile = &profile;
     services.macros = &macros;
     services.launcher = &launcher;
+    services.clipboard = clipboard.get();
+    services.listViews = headlessLists.get();
+    services.bubble = headlessBubble.get();
     services.codePage = codePage;
     services.log = log;
     services.trace = options.trace;
@@ -303,6 +317,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         runner = std::make_unique<CHeadlessRunner>(
             player, *headlessLoop, *headlessWindow, m_io.out, m_io.err,
             [&codePage](std::string_view text) { return codePage.ToUtf8(text); });
+        runner->SetBubble(headlessBubble.get());
     }
     if (instance.held()) {
         CHeadlessRunner* headless = runner.get();

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/CursorFile.h"
+#include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
 #include "app/WindowPlan.h"
@@ -14,6 +15,10 @@
 #include "platform/PathMacros.h"
 #include "platform/Paths.h"
 #include "platform/ProfileStore.h"
+#include "render/ObjectParams.h"
+#include "render/RenderCommands.h"
+#include "render/Tooltip.h"
+#include "render/TooltipTracker.h"
 
 #include <QString>
 
@@ -72,6 +77,44 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     m_effects->Register(m_compositor);
     m_motion = std::make_unique<CMotion>(*m_runner);
     m_motion->RegisterCommands();
+    m_compositor.SetChildWindowFactory(m_services.childWindows);
+    m_motion->SetChildWindowFactory(m_services.childWindows);
+
+    SRenderCommandServices render;
+    render.compositor = &m_compositor;
+    render.files = m_services.files;
+    IMessageLoop* loop = m_services.loop;
+    render.postDeleteObject = [loop](CPage& page, CPageObject& object) {
+        loop->PostMessage(kMsgDeleteObject, 0, reinterpret_cast<intptr_t>(new SDeleteObjectRequest{&page, &object}));
+    };
+    RegisterRenderCommands(*m_runner, render);
+    const int dpiY = m_services.window->ScreenDpiY();
+    m_objectParams = std::make_unique<CObjectParams>(*m_runner, dpiY, m_parserMessages.get());
+    m_objectParams->RegisterCommand(*m_runner);
+
+    CPlayerObjects::SServices objects;
+    objects.runner = m_runner.get();
+    objects.compositor = &m_compositor;
+    objects.loop = m_services.loop;
+    objects.window = m_services.window;
+    objects.clipboard = m_services.clipboard;
+    objects.childWindows = m_services.childWindows;
+    objects.listViews = m_services.listViews;
+    objects.files = m_services.files;
+    objects.codePage = &m_services.codePage;
+    objects.randomSeed = m_services.randomSeed;
+    objects.listDoubleClicked = [this](CPageObject& list, SPoint point) {
+        if (CPage* page = m_pages ? m_pages->CurrentPage() : nullptr)
+            HideMenus(*page, point, nullptr);
+        (void)list;
+    };
+    m_objects = std::make_unique<CPlayerObjects>(objects);
+    m_extensions.push_back(m_objects.get());
+    m_motion->SetWindowHooks(m_objects.get());
+    if (m_services.bubble) {
+        m_bubble = std::make_unique<CBubble>(m_services.bubble, dpiY, &m_services.codePage);
+        m_tooltips = std::make_unique<CTooltipTracker>(*m_bubble, *m_services.loop, *m_services.window);
+    }
     if (m_services.trace) {
         m_runner->SetLineObserver([this](const CScript& script, size_t index, const CScriptLine& line) {
             std::string text = DescribeScriptLine(line);

@@ -43,9 +43,17 @@
 
 namespace qlx {
 
+class CBubble;
 class CHostFileSystem;
+class CObjectParams;
 class CPathMacros;
+class CPlayerObjects;
 class CProfileStore;
+class CTooltipTracker;
+class IBubbleWindow;
+class IChildWindowFactory;
+class IClipboard;
+class IListViewFactory;
 
 // Private messages of the player window.
 enum EPlayerMessage : uint32_t {
@@ -134,6 +142,11 @@ struct SPlayerServices {
     CProfileStore* profile = nullptr;
     CPathMacros* macros = nullptr;
     ILauncher* launcher = nullptr;
+    // Windows over the page and the clipboard; each may be null (then there are none).
+    IClipboard* clipboard = nullptr;
+    IChildWindowFactory* childWindows = nullptr;
+    IListViewFactory* listViews = nullptr;
+    IBubbleWindow* bubble = nullptr;
     CCodePage codePage;
     // The run log (may be empty): one line per event of interest.
     std::function<void(std::string_view line)> log;
@@ -245,6 +258,8 @@ public:
     void Close() override;
     void SystemCommand(EWindowCommand command) override;
     std::string LastChosenFile() const override;
+    void FocusEditBox(CPageObject& object) override;
+    void SetObjectWindowText(CPageObject& object, std::string_view text) override;
     std::string ExpandPathMacros(std::string_view text) const override;
     void LaunchNewWindow(std::string_view projectPath, std::string_view parameter) override;
     void SetPendingProject(std::string_view projectPath, std::string_view startPage) override;
@@ -334,6 +349,10 @@ private:
     std::unique_ptr<CAnimatedGif> m_animatedGifs;
     std::unique_ptr<CEffectObject> m_effects;
     std::unique_ptr<CMotion> m_motion;
+    std::unique_ptr<CPlayerObjects> m_objects;
+    std::unique_ptr<CObjectParams> m_objectParams;
+    std::unique_ptr<CBubble> m_bubble;
+    std::unique_ptr<CTooltipTracker> m_tooltips;
 
     // Start-up and project replacement.
     bool m_oneInstance = false;

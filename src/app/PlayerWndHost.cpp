@@ -2,6 +2,7 @@
 
 #include "app/PlayerWnd.h"
 
+#include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "platform/PathMacros.h"
 #include "platform/Paths.h"
@@ -103,6 +104,17 @@ std::string CPlayerWnd::LastChosenFile() const
 std::string CPlayerWnd::ExpandPathMacros(std::string_view text) const
 {
     return m_services.macros ? m_services.macros->ExpandPathMacros(text) : std::string(text);
+}
+
+void CPlayerWnd::FocusEditBox(CPageObject& object)
+{
+    m_objects->EditBoxes().Focus(object, false);
+}
+
+void CPlayerWnd::SetObjectWindowText(CPageObject& object, std::string_view text)
+{
+    if (object.kind == kKindEditBox)
+        m_objects->EditBoxes().SetText(object, text);
 }
 
 void CPlayerWnd::LaunchNewWindow(std::string_view projectPath, std::string_view parameter)

@@ -9,6 +9,7 @@
 #include "render/Matrix.h"
 #include "render/ObjectDrawers.h"
 #include "render/Paragraph.h"
+#include "render/TooltipTracker.h"
 
 namespace qlx {
 
@@ -238,6 +239,8 @@ void CPlayerWnd::OnMouseDown(EMouseButton button, SPoint point, uint32_t keyStat
             break;
         }
     }
+    if (m_tooltips)
+        m_tooltips->HideBubble();
     m_pressPoint = point;
     m_pressedObject = pressed;
     m_pressedPage = pressedPage;
@@ -352,6 +355,8 @@ void CPlayerWnd::OnMouseUp(EMouseButton button, SPoint point, uint32_t keyState)
         window.CaptureMouse(false);
         return;
     }
+    if (m_tooltips)
+        m_tooltips->HideBubble();
     if (m_buttonCapture) {
         m_buttonCapture = false;
         window.CaptureMouse(false);
@@ -446,6 +451,8 @@ void CPlayerWnd::OpenProjectAction(CPageObject& object)
 
 void CPlayerWnd::Hover(SPoint point)
 {
+    if (m_tooltips)
+        m_tooltips->OnMouseMove(point);
     CPage* hitPage = nullptr;
     CPageObject* hit = nullptr;
     for (CPage* page : InputPages()) {
@@ -455,6 +462,12 @@ void CPlayerWnd::Hover(SPoint point)
             hitPage = page;
             break;
         }
+    }
+    if (m_tooltips) {
+        if (hit && hit->hasTooltip)
+            m_tooltips->OnObjectTooltip(hit->tooltipText, point);
+        else
+            m_tooltips->OnNoTooltip();
     }
     if (hit && hit->kind == kKindEditBox) {
         for (IPlayerExtension* extension : m_extensions)

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "render/BitmapObject.h"
 #include "render/Paragraph.h"
+#include "render/TooltipTracker.h"
 
 namespace qlx {
 
@@ -13,7 +14,7 @@ void CPlayerWnd::OnTimer(uint32_t id)
 {
     CollectRetired();
     IMessageLoop& loop = *m_services.loop;
-    if (m_transition->OnTimer(id))
+    if (m_transition->OnTimer(id) || (m_tooltips && m_tooltips->OnTimer(id)))
         return;
     switch (id) {
     case kTimerPage:
