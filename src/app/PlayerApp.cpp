@@ -19,7 +19,9 @@
 #include "platform/ProfileStore.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtListView.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtTooltip.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QDateTime>
@@ -225,6 +227,8 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     std::unique_ptr<IClipboard> clipboard;
     std::unique_ptr<CHeadlessListViewFactory> headlessLists;
     std::unique_ptr<CHeadlessBubbleWindow> headlessBubble;
+    std::unique_ptr<IListViewFactory> qtLists;
+    std::unique_ptr<IBubbleWindow> qtBubble;
     IMessageLoop* loop = nullptr;
     IHostWindow* window = nullptr;
     IDialogs* dialogs = nullptr;
@@ -254,6 +258,8 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         window = qtWindow.get();
         dialogs = qtDialogs.get();
         clipboard = std::make_unique<CQtClipboard>(codePage);
+        qtLists = std::make_unique<CQtListViewFactory>(*qtWindow, codePage);
+        qtBubble = std::make_unique<CQtBubbleWindow>(qtWindow->widget());
     }
 
     CPathMacros macros;
@@ -281,8 +287,8 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     services.macros = &macros;
     services.launcher = &launcher;
     services.clipboard = clipboard.get();
-    services.listViews = headlessLists.get();
-    services.bubble = headlessBubble.get();
+    services.listViews = headlessLists ? static_cast<IListViewFactory*>(headlessLists.get()) : qtLists.get();
+    services.bubble = headlessBubble ? static_cast<IBubbleWindow*>(headlessBubble.get()) : qtBubble.get();
     services.codePage = codePage;
     services.log = log;
     services.trace = options.trace;
