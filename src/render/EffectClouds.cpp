@@ -63,14 +63,18 @@ void CEffectEngine::FrameClouds()
         const uint8_t* ty = m_texY.data() + size_t((y + m_f2) & 255) * 256;
         const uint8_t* tz = m_texZ.data() + size_t(y & 255) * 256;
         uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
-        for (int x = 0; x < m_width; ++x) {
-            const int g = tx[x & 255], h = ty[(x + m_f1) & 255], m = tz[(x + m_f2) & 255];
-            if (mixed) {
-                const size_t v = size_t((g + h + m) / 3);
+        const int f1 = m_f1, f2 = m_f2;
+        if (mixed) {
+            for (int x = 0; x < m_width; ++x) {
+                const size_t v = size_t((tx[x & 255] + ty[(x + f1) & 255] + tz[(x + f2) & 255]) / 3);
                 out[x] = red[v] | green[v] | blue[v];
-            } else {
-                out[x] = red[size_t(m)] | green[size_t(h)] | blue[size_t(g)];
             }
+        } else if (m_mode == 3) {
+            for (int x = 0; x < m_width; ++x)
+                out[x] = red[tz[(x + f2) & 255]] | green[ty[(x + f1) & 255]] | blue[tx[x & 255]];
+        } else {
+            for (int x = 0; x < m_width; ++x)
+                out[x] = uint32_t(tz[(x + f2) & 255]) << 16 | uint32_t(ty[(x + f1) & 255]) << 8 | tx[x & 255];
         }
     }
     m_f2 += m_p[0];

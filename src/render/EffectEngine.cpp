@@ -122,17 +122,20 @@ void CEffectEngine::SetupPlasma()
 void CEffectEngine::FramePlasma()
 {
     const int* cosine = m_cos.data();
-    const int p7 = m_p[6], p8 = m_p[7];
+    // The column waves (phases a and b) are the same in every row.
+    std::vector<int> column(static_cast<size_t>(m_width));
+    int a = m_f1, b = m_f2;
+    for (int x = 0; x < m_width; ++x) {
+        column[size_t(x)] = cosine[a] + cosine[b];
+        a = (a + m_p[6]) & 255;
+        b = (b - m_p[7]) & 255;
+    }
     int u = m_f3, v = m_f4;
     for (int y = 0; y < m_height; ++y) {
         uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
         const int rowPart = cosine[u] + cosine[v];
-        int a = m_f1, b = m_f2;
-        for (int x = 0; x < m_width; ++x) {
-            out[x] = m_palette[size_t((cosine[a] + cosine[b] + rowPart) / 2)];
-            a = (a + p7) & 255;
-            b = (b - p8) & 255;
-        }
+        for (int x = 0; x < m_width; ++x)
+            out[x] = m_palette[size_t((column[size_t(x)] + rowPart) >> 1)];
         u = (u + m_p[4]) & 255;
         v = (v + m_p[5]) & 255;
     }
@@ -146,23 +149,30 @@ void CEffectEngine::FrameWarp()
 {
     const int* cosine = m_cos.data();
     const int pw = m_source.Width(), ph = m_source.Height();
-    const int p7 = m_p[6], p8 = m_p[7];
+    // d = row part + column part, and the column part (the per-column waves with the phases a
+    // and b) is the same for every row. The cosines lie in 1 .. 127, so d is never negative and
+    // d / 256 stays below 255: source row and column come from two tables of 256 entries, and
+    // both always lie inside the picture.
+    std::vector<int> column(static_cast<size_t>(pw));
+    int a = m_f1, b = m_f2;
+    for (int x = 0; x < pw; ++x) {
+        column[size_t(x)] = 256 * cosine[x & 255] + cosine[b] + cosine[a];
+        a = (a + m_p[6]) & 255;
+        b = (b - m_p[7]) & 255;
+    }
+    std::array<const uint32_t*, 256> sourceRow{};
+    std::array<int, 256> sourceColumn{};
+    for (int k = 0; k < 256; ++k) {
+        sourceRow[size_t(k)] = reinterpret_cast<const uint32_t*>(m_source.Row(k * ph / 256));
+        sourceColumn[size_t(k)] = pw * k / 256;
+    }
     int u = m_f3, v = m_f4;
     for (int y = 0; y < ph; ++y) {
         uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
-        const int rowPart = ((cosine[u] + cosine[v]) & ~1);
-        const int rowWave = cosine[y & 255] - 128;
-        int a = m_f1, b = m_f2;
+        const int rowPart = ((cosine[u] + cosine[v]) & ~1) * 128 + cosine[y & 255] - 128;
         for (int x = 0; x < pw; ++x) {
-            const int d = (rowPart + 2 * cosine[x & 255]) * 128 + cosine[b] + cosine[a] + rowWave;
-            const int sy = (d / 256) * ph / 256;
-            if (sy < ph) {
-                const int sx = pw * (d % 256) / 256;
-                if (sx < pw)
-                    out[x] = reinterpret_cast<const uint32_t*>(m_source.Row(sy))[sx];
-            }
-            a = (a + p7) & 255;
-            b = (b - p8) & 255;
+            const unsigned d = unsigned(rowPart + column[size_t(x)]);
+            out[x] = sourceRow[d >> 8][sourceColumn[d & 255]];
         }
         u = (u + m_p[4]) & 255;
         v = (v + m_p[5]) & 255;

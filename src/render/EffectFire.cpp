@@ -4,9 +4,48 @@
 #include "render/EffectEngine.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace qlx {
+
+namespace {
+
+// Eight cells at a time in 16-bit lanes (GCC and Clang vector types: SIMD where the target has
+// it, plain code elsewhere). The sums of five bytes fit, and division by a constant works per
+// lane.
+using TBytes8 = uint8_t __attribute__((vector_size(8)));
+using TWords8 = uint16_t __attribute__((vector_size(16)));
+
+TWords8 Widen(const uint8_t* p)
+{
+    TBytes8 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, TWords8);
+}
+
+// dst[x] for x = 1 .. w - 1: the cooled average of five cells of the previous frame. The cell
+// right of the last column is the first of the next row (or the spare cell after the buffer).
+void CoolRow(const uint8_t* above, const uint8_t* here, const uint8_t* below, uint8_t* dst, int w, int cooling,
+             const uint8_t* cooled)
+{
+    const TWords8 cool = TWords8{} + uint16_t(cooling);
+    int x = 1;
+    for (; x + 8 <= w; x += 8) {
+        const TWords8 sum = Widen(above + x) + Widen(here + x - 1) + Widen(here + x + 1) + Widen(below + x - 1) +
+                            Widen(below + x + 1);
+        TWords8 v = sum / 5;
+        const auto hot = v > cool;   // all ones where the average is above the cooling value
+        v -= std::bit_cast<TWords8>(hot) & cool;
+        const TBytes8 bytes = __builtin_convertvector(v, TBytes8);
+        std::memcpy(dst + x, &bytes, sizeof bytes);
+    }
+    for (; x < w; ++x)
+        dst[x] = cooled[size_t(above[x] + here[x - 1] + here[x + 1] + below[x - 1] + below[x + 1])];
+}
+
+} // namespace
 
 void CEffectEngine::SetupFire()
 {
@@ -34,6 +73,10 @@ void CEffectEngine::FrameFire()
         cur[size_t(h + 5) * size_t(w) + size_t(x)] = m_p[1] >= int(m_random.NextUnit() * 16) ? 255 : 0;
     }
     const uint32_t cold = m_palette[0];
+    // Sum of the five cells -> their cooled average, as a table.
+    std::array<uint8_t, 5 * 255 + 1> cooled{};
+    for (int sum = 0; sum <= 5 * 255; ++sum)
+        cooled[size_t(sum)] = uint8_t(sum / 5 > cooling ? sum / 5 - cooling : sum / 5);
     for (int c = h + 4; c >= 1; --c) {
         const uint8_t* above = prev + size_t(c - 1) * size_t(w);
         const uint8_t* here = prev + size_t(c) * size_t(w);
@@ -41,15 +84,10 @@ void CEffectEngine::FrameFire()
         uint8_t* dst = cur + size_t(c - 1) * size_t(w);
         // Rows past the picture only carry heat: their output row is row 0, which row h writes last.
         uint32_t* out = c <= h ? reinterpret_cast<uint32_t*>(m_output.Row(h - c)) : nullptr;
-        for (int x = 1; x < w; ++x) {
-            int value = (above[x] + here[x - 1] + here[x + 1] + below[x - 1] + below[x + 1]) / 5;
-            if (value > cooling)
-                value -= cooling;
-            dst[x] = uint8_t(value);
-            if (out)
-                out[x] = m_palette[size_t(value)];
-        }
+        CoolRow(above, here, below, dst, w, cooling, cooled.data());
         if (out) {
+            for (int x = 1; x < w; ++x)
+                out[x] = m_palette[dst[x]];
             out[0] = cold;
             out[w - 1] = cold;
         }

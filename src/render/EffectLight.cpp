@@ -33,31 +33,46 @@ void CEffectEngine::SetupLight()
 void CEffectEngine::FrameLight()
 {
     const int pw = m_source.Width(), ph = m_source.Height();
-    const int lx = m_cos[size_t(m_f1)] + pw / 2, ly = m_cos[size_t(m_f2)] + ph / 2;
+    const int lx = m_cos[size_t(m_f1)] + pw / 2 - 1, ly = m_cos[size_t(m_f2)] + ph / 2 - 1;
     const uint8_t* hm = m_heightMap.data();
+    const uint8_t* light = m_light.data();
+    // Heights are at most 63, so a slope moves the light by at most 63 either way; beyond that
+    // the lamp's table index leaves 0 .. 255 and the light there is 0 (the table is dark along
+    // its edges).
+    const int firstLit = std::max(0, lx - 255 - 63), endLit = std::min(pw, lx + 63 + 1);
     for (int y = 0; y < ph; ++y) {
+        uint32_t* dark = reinterpret_cast<uint32_t*>(m_output.Row(y));
+        const int rowJ0 = ly - y;
+        if (rowJ0 + 63 < 0 || rowJ0 - 63 > 255 || firstLit >= endLit) {
+            std::fill(dark, dark + pw, 0u);
+            continue;
+        }
+        std::fill(dark, dark + firstLit, 0u);
+        std::fill(dark + endLit, dark + pw, 0u);
         const uint8_t* row = hm + size_t(y) * size_t(pw);
         // A neighbour outside the picture is the pixel itself.
         const uint8_t* up = y + 1 < ph ? row + pw : row;
         const uint8_t* down = y > 0 ? row - pw : row;
-        const uint8_t* src = m_source.Row(y);
-        uint8_t* out = m_output.Row(y);
-        for (int x = 0; x < pw; ++x) {
-            const int right = x + 1 < pw ? row[x + 1] : row[x];
-            const int left = x > 0 ? row[x - 1] : row[x];
-            int i = right + lx - left - x - 1;
-            int j = up[x] + ly - down[x] - y - 1;
-            if (i < 0 || i > 255)
-                i = 0;
-            if (j < 0 || j > 255)
-                j = 0;
-            const unsigned light = m_light[size_t(j) * 256 + size_t(i)];
-            const uint8_t* s = src + size_t(x) * 4;
-            uint8_t* d = out + size_t(x) * 4;
-            d[0] = uint8_t(s[0] * light / 256);
-            d[1] = uint8_t(s[1] * light / 256);
-            d[2] = uint8_t(s[2] * light / 256);
-        }
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(m_source.Row(y));
+        uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
+        const int rowJ = ly - y;
+        auto shade = [&](int x, int left, int right) {
+            int i = right - left + lx - x;
+            int j = up[x] - down[x] + rowJ;
+            i = unsigned(i) > 255 ? 0 : i;
+            j = unsigned(j) > 255 ? 0 : j;
+            const uint32_t l = light[size_t(j) * 256 + size_t(i)];
+            const uint32_t p = src[x];
+            // Red and blue in one multiply, green in another: each byte x light / 256.
+            out[x] = (((p & 0x00FF00FFu) * l >> 8) & 0x00FF00FFu) | (((p & 0x0000FF00u) * l >> 8) & 0x0000FF00u);
+        };
+        const int from = std::max(firstLit, 1), to = std::min(endLit, pw - 1);
+        if (firstLit == 0)
+            shade(0, row[0], pw > 1 ? row[1] : row[0]);
+        for (int x = from; x < to; ++x)
+            shade(x, row[x - 1], row[x + 1]);
+        if (pw > 1 && endLit == pw)
+            shade(pw - 1, row[pw - 2], row[pw - 1]);
     }
     m_f1 += m_p[0];
     if (m_f1 >= 256)

@@ -5,7 +5,9 @@
 #include "render/EffectEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace qlx {
@@ -14,9 +16,26 @@ namespace {
 
 bool IsHeatMode(int mode) { return mode >= 3 && mode <= 5; }
 
-// Visits every grid point that lands inside a w x h area after the rotation by (r1, r2, r3) and
-// the projection; `plot(px, py, index)`. The rotation is linear in X, Y and Z, so its rows,
-// columns and heights are folded into three tables each before the points are visited.
+using TFloats4 = float __attribute__((vector_size(16)));
+using TInts4 = int32_t __attribute__((vector_size(16)));
+
+TFloats4 Load4(const float* p)
+{
+    TFloats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+TFloats4 Masked(TFloats4 v, TInts4 mask)
+{
+    return std::bit_cast<TFloats4>(std::bit_cast<TInts4>(v) & mask);
+}
+
+// Projects every grid point after the rotation by (r1, r2, r3) into a w x h area and hands each
+// row of results to `plot(targets, y)`: targets[x] is the index (row * w + column) the point lands
+// on, or -1 when it is behind the eye or outside the area. The rotation is linear in X, Y and Z,
+// and Z is linear in the brightness, so K, M and N are a column term plus a row term plus a
+// multiple of the brightness; the row loop has no branches and no table look-ups.
 template <typename Plot>
 void ProjectPoints(int gridW, int gridH, const uint8_t* brightness, bool heat, int p4, int w, int h,
                    const double* sine, const double* cosine, int r1, int r2, int r3, Plot plot)
@@ -29,41 +48,51 @@ void ProjectPoints(int gridW, int gridH, const uint8_t* brightness, bool heat, i
     const double nx = s3 * c1 - c3 * s2 * s1, ny = c3 * c1 + s3 * s2 * s1, nz = -c2 * s1;
     const int64_t sx = heat ? 6 : int64_t(w) * 1275 / gridW;
     const int64_t sy = heat ? 6 : int64_t(h) * 1275 / gridH;
-    const int zk = heat ? (p4 * gridW / 2) / 255 : (150 * p4 / 2) / 255;
+    const int zk = heat ? (p4 * gridW / 2) / 255 : (150 * p4 / 2) / 255;   // Z = zk x (v - 128)
 
     const size_t columns = size_t(gridW);
-    std::vector<double> colK(columns), colM(columns), colN(columns);
+    std::vector<float> colK(columns), colM(columns), colN(columns);
     for (int x = 0; x < gridW; ++x) {
         const int64_t X = heat ? sx * x - sx * (gridW / 2) : (sx * x - sx * (gridW / 2)) / 255;
-        colK[size_t(x)] = kx * double(X);
-        colM[size_t(x)] = mx * double(X);
-        colN[size_t(x)] = nx * double(X);
+        colK[size_t(x)] = float(kx * double(X) - 1024 - kz * zk * 128);
+        colM[size_t(x)] = float(mx * double(X) - mz * zk * 128);
+        colN[size_t(x)] = float(nx * double(X) - nz * zk * 128);
     }
-    std::array<double, 256> zK{}, zM{}, zN{};
-    for (int v = 0; v < 256; ++v) {
-        const double Z = double(zk * (v - 128));
-        zK[size_t(v)] = kz * Z - 1024;
-        zM[size_t(v)] = mz * Z;
-        zN[size_t(v)] = nz * Z;
-    }
-    const int halfW = w / 2, halfH = h / 2;
+    const float vk = float(kz * zk), vm = float(mz * zk), vn = float(nz * zk);
+    const float fw = float(w), fh = float(h), halfW = float(w / 2), halfH = float(h / 2);
+    std::vector<int32_t> targets(columns);
+    const TFloats4 wide = TFloats4{} + fw, high = TFloats4{} + fh, none = TFloats4{} - 1;
     for (int y = 0; y < gridH; ++y) {
         const int64_t Y = heat ? sy * y - sy * (gridH / 2) : (sy * y - sy * (gridH / 2)) / 255;
-        const double rowK = ky * double(Y), rowM = my * double(Y), rowN = ny * double(Y);
-        const uint8_t* bright = brightness + size_t(y) * size_t(gridW);
-        for (int x = 0; x < gridW; ++x) {
-            const size_t v = bright[x];
-            const double K = colK[size_t(x)] + rowK + zK[v];
-            if (!(K < 0))
-                continue;
-            const double scale = 128 / K;
-            const double fx = scale * (colM[size_t(x)] + rowM + zM[v]) + halfW;
-            const double fy = scale * (colN[size_t(x)] + rowN + zN[v]) + halfH;
-            // Outside the area (also when the quotient is not a number at all).
-            if (!(fx > -1 && fx < w && fy > -1 && fy < h))
-                continue;
-            plot(int(fx), int(fy), size_t(y) * size_t(gridW) + size_t(x));
+        const float rowK = float(ky * double(Y)), rowM = float(my * double(Y)), rowN = float(ny * double(Y));
+        const uint8_t* bright = brightness + size_t(y) * columns;
+        int x = 0;
+        // Four points at a time with the same arithmetic as the single points below.
+        for (; x + 4 <= gridW; x += 4) {
+            const TFloats4 v = {float(bright[x]), float(bright[x + 1]), float(bright[x + 2]), float(bright[x + 3])};
+            const TFloats4 K = Load4(&colK[size_t(x)]) + rowK + vk * v;
+            const TFloats4 scale = 128 / K;
+            const TFloats4 fx = scale * (Load4(&colM[size_t(x)]) + rowM + vm * v) + halfW;
+            const TFloats4 fy = scale * (Load4(&colN[size_t(x)]) + rowN + vn * v) + halfH;
+            const TInts4 shown = (K < 0) & (fx > none) & (fx < wide) & (fy > none) & (fy < high);
+            // Masked before the conversion, so that no quotient that is not a number is converted.
+            const TInts4 px = __builtin_convertvector(Masked(fx, shown), TInts4);
+            const TInts4 py = __builtin_convertvector(Masked(fy, shown), TInts4);
+            const TInts4 target = (py * w + px) | ~shown;   // -1 where not shown
+            std::memcpy(&targets[size_t(x)], &target, sizeof target);
         }
+        for (; x < gridW; ++x) {
+            const float v = float(bright[x]);
+            const float K = colK[size_t(x)] + rowK + vk * v;
+            const float scale = 128 / K;
+            const float fx = scale * (colM[size_t(x)] + rowM + vm * v) + halfW;
+            const float fy = scale * (colN[size_t(x)] + rowN + vn * v) + halfH;
+            // Also false when the quotient is not a number at all.
+            const bool shown = (K < 0) & (fx > -1) & (fx < fw) & (fy > -1) & (fy < fh);
+            const int px = int(shown ? fx : 0), py = int(shown ? fy : 0);
+            targets[size_t(x)] = shown ? py * w + px : -1;
+        }
+        plot(targets.data(), y);
     }
 }
 
@@ -96,7 +125,7 @@ void CEffectEngine::SetupRelief()
     if (m_p[3] == 0)
         m_p[3] = 1;
     if (IsHeatMode(m_mode))
-        m_heat.assign(points, 0);
+        m_heat.assign(points + 1, 0);   // one spare cell for the points that land nowhere
     if (m_mode == 3)
         m_colours = MakeFireTable();
     else if (m_mode == 4 || m_mode == 0)
@@ -112,22 +141,30 @@ void CEffectEngine::FrameRelief()
         const int w = m_width, h = m_height;
         uint8_t* heat = m_heat.data();
         const uint8_t* bright = m_gridBrightness.data();
+        const int32_t spare = w * h;   // the cell past the last row takes the points not shown
         ProjectPoints(w, h, bright, true, m_p[3], w, h, m_sin1024.data(), m_cos1024.data(), m_r1, m_r2, m_r3,
-                      [&](int px, int py, size_t i) {
-                          if (bright[i] > 3)
-                              heat[size_t(py) * size_t(w) + size_t(px)] = bright[i];
+                      [&](const int32_t* targets, int y) {
+                          const uint8_t* v = bright + size_t(y) * size_t(w);
+                          for (int x = 0; x < w; ++x)
+                              heat[targets[x] >= 0 && v[x] > 3 ? targets[x] : spare] = v[x];
                       });
-        const int fade = m_p[4];
+        // Sum of five cells -> faded average, as a table.
+        std::array<uint8_t, 5 * 255 + 1> faded{};
+        for (int sum = 0; sum <= 5 * 255; ++sum)
+            faded[size_t(sum)] = uint8_t(std::max(0, sum / 5 - m_p[4]));
         const uint32_t cold = m_palette[0];
-        // The blur works in place, so each cell already sees the new values left of and below it.
+        // The blur works in place: each cell already sees the new values left of and below it,
+        // so the left neighbour is carried along rather than read back.
         for (int y = 1; y < h - 1; ++y) {
             uint8_t* row = heat + size_t(y) * size_t(w);
             const uint8_t* down = row - w;
             const uint8_t* up = row + w;
             uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
+            int left = row[0];
             for (int x = 1; x < w; ++x) {
-                const int value = std::max(0, (down[x] + up[x] + row[x - 1] + row[x + 1] + row[x]) / 5 - fade);
+                const int value = faded[size_t(down[x] + up[x] + row[x + 1] + row[x] + left)];
                 row[x] = uint8_t(value);
+                left = value;
                 out[x] = m_palette[size_t(value)];
             }
         }
@@ -154,13 +191,18 @@ void CEffectEngine::ProjectRelief(CDIBSection& canvas) const
     if (w <= 0 || h <= 0)
         return;
     const uint8_t* bright = m_gridBrightness.data();
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(canvas.Pixels());
+    uint32_t spare = 0;
     ProjectPoints(m_width, m_height, bright, false, m_p[3], w, h, m_sin1024.data(), m_cos1024.data(), m_r1, m_r2,
-                  m_r3, [&](int px, int py, size_t i) {
-                      const int v = bright[i];
-                      if (m_mode == 2 ? v >= 254 : v <= 3)
-                          return;
-                      const uint32_t colour = m_mode == 0 ? m_palette[size_t(v)] : m_gridColour[i];
-                      reinterpret_cast<uint32_t*>(canvas.Row(py))[px] = colour;
+                  m_r3, [&](const int32_t* targets, int y) {
+                      const size_t first = size_t(y) * size_t(m_width);
+                      const uint8_t* v = bright + first;
+                      const uint32_t* colour = m_gridColour.data() + first;
+                      for (int x = 0; x < m_width; ++x) {
+                          const bool skipped = m_mode == 2 ? v[x] >= 254 : v[x] <= 3;
+                          uint32_t* dst = targets[x] >= 0 && !skipped ? pixels + targets[x] : &spare;
+                          *dst = m_mode == 0 ? m_palette[v[x]] : colour[x];
+                      }
                   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "render/EffectEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,42 +10,51 @@ namespace qlx {
 
 namespace {
 
-// trunc(n / d) for n, n + step, n + 2 step, ... (d > 0, step >= 0) without a division per value:
-// the floor quotient and remainder are carried along and the truncation corrected for n < 0.
-class CDivisionWalk {
-public:
-    CDivisionWalk(int64_t n, int64_t step, int64_t d) : m_n(n), m_step(step), m_d(d)
-    {
-        m_q = n / d;
-        m_r = n % d;
-        if (m_r < 0) {
-            m_r += d;
-            --m_q;
-        }
-        m_stepQ = step / d;
-        m_stepR = step % d;
-    }
-    int64_t Truncated() const { return m_q + (m_n < 0 && m_r != 0 ? 1 : 0); }
-    void Next()
-    {
-        m_n += m_step;
-        m_q += m_stepQ;
-        m_r += m_stepR;
-        if (m_r >= m_d) {
-            m_r -= m_d;
-            ++m_q;
-        }
-    }
-
-private:
-    int64_t m_n, m_step, m_d, m_q = 0, m_r = 0, m_stepQ = 0, m_stepR = 0;
-};
+int64_t FloorDiv(int64_t n, int64_t d)
+{
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
 
 int64_t Wrap(int64_t v, int64_t d)
 {
     v %= d;
     return v < 0 ? v + d : v;
 }
+
+// The source coordinate (offset + trunc(n / d)) mod wrap for n, n + step, n + 2 step, ...
+// (d > 0, step > 0) without a division per value, while n keeps the sign it started with: the
+// quotient's remainder is carried along, and for negative n (where truncation is the ceiling) the
+// numerator is biased by d - 1 so that a floor walk gives the same quotients.
+class CCoordinateWalk {
+public:
+    CCoordinateWalk(int64_t n, int64_t step, int64_t d, int64_t offset, int64_t wrap)
+        : m_d(d), m_stepQ(step / d), m_stepR(step % d), m_wrap(wrap)
+    {
+        const int64_t biased = n < 0 ? n + d - 1 : n;
+        const int64_t q = FloorDiv(biased, d);
+        m_r = biased - q * d;
+        m_pos = Wrap(offset + q, wrap);
+    }
+    int64_t Position() const { return m_pos; }
+    void Next()
+    {
+        // Both carries are as good as random: selects, not branches, keep the chains short.
+        const int64_t r = m_r + m_stepR, rWrapped = r - m_d;
+        const bool carry = rWrapped >= 0;
+        m_r = carry ? rWrapped : r;
+        const int64_t pos = m_pos + m_stepQ + carry, posWrapped = pos - m_wrap;
+        m_pos = posWrapped >= 0 ? posWrapped : pos;
+        if (m_pos >= m_wrap)   // a small picture passed more than once in one step
+            m_pos %= m_wrap;
+    }
+
+private:
+    int64_t m_d, m_stepQ, m_stepR, m_wrap, m_r = 0, m_pos = 0;
+};
+
+// First x >= 0 at which n0 + step x is no longer negative (step > 0).
+int64_t FirstNonNegative(int64_t n0, int64_t step) { return n0 >= 0 ? 0 : (-n0 + step - 1) / step; }
 
 } // namespace
 
@@ -62,29 +72,30 @@ void CEffectEngine::FrameZoom()
     const int64_t pw = m_source.Width(), ph = m_source.Height();
     const int p = m_sin[size_t(m_f1)], q = m_cos[size_t(m_f1)];
     const int64_t ox = 2 * q - 256, oy = 2 * p - 256;
-    const int64_t alpha = q + m_cos[size_t(p)], beta = m_sin[size_t(p)];
+    const int64_t alpha = q + m_cos[size_t(p)], beta = m_sin[size_t(p)];   // both at least 1
     const int64_t halfW = m_width / 2, halfH = m_height / 2;
+    const uint8_t* source = m_source.Pixels();
+    const size_t stride = m_source.Stride();
     for (int y = 0; y < m_height; ++y) {
         const int64_t yc = y - halfH;
-        CDivisionWalk across(alpha * -halfW - beta * yc, alpha, pw);
-        CDivisionWalk down(alpha * yc + beta * -halfW, beta, ph);
-        int64_t lastA = across.Truncated(), lastB = down.Truncated();
-        int64_t sx = Wrap(ox + lastA, pw), sy = Wrap(oy + lastB, ph);
+        const int64_t a0 = alpha * -halfW - beta * yc, b0 = alpha * yc + beta * -halfW;
         uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
-        for (int x = 0; x < m_width; ++x) {
-            out[x] = reinterpret_cast<const uint32_t*>(m_source.Row(int(sy)))[sx];
-            across.Next();
-            down.Next();
-            // The quotients only grow along a row; the source position follows them round.
-            const int64_t a = across.Truncated(), b = down.Truncated();
-            sx += a - lastA;
-            sy += b - lastB;
-            lastA = a;
-            lastB = b;
-            if (sx >= pw)
-                sx %= pw;
-            if (sy >= ph)
-                sy %= ph;
+        // The row in at most three pieces, in each of which both numerators keep their sign.
+        int64_t cuts[4] = {0, std::min<int64_t>(m_width, FirstNonNegative(a0, alpha)),
+                           std::min<int64_t>(m_width, FirstNonNegative(b0, beta)), m_width};
+        if (cuts[1] > cuts[2])
+            std::swap(cuts[1], cuts[2]);
+        for (int piece = 0; piece < 3; ++piece) {
+            const int64_t first = cuts[piece], end = cuts[piece + 1];
+            if (first >= end)
+                continue;
+            CCoordinateWalk across(a0 + alpha * first, alpha, pw, ox, pw);
+            CCoordinateWalk down(b0 + beta * first, beta, ph, oy, ph);
+            for (int64_t x = first; x < end; ++x) {
+                out[x] = reinterpret_cast<const uint32_t*>(source + size_t(down.Position()) * stride)[across.Position()];
+                across.Next();
+                down.Next();
+            }
         }
     }
     if (++m_f1 >= 256)

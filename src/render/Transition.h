@@ -25,6 +25,8 @@
 
 namespace qlx {
 
+class CPage;
+
 struct STransitionSettings {
     int type = 0;           // 0 or less: none; 1 dissolve; 2-11 wipes and slides; 12 fade; 13 burn;
                             // 14, 15 scatter; 16, 17 roll; 18 plug-in
@@ -36,6 +38,10 @@ struct STransitionSettings {
     int flagB = 0;          // type 1: inverted threshold
     std::string pluginFile;        // path macros already expanded
     std::string pluginDirectory;
+
+    // The settings stored with a page. The plug-in name is taken as stored: expanding its path
+    // macros and choosing the plug-in directory are the caller's.
+    static STransitionSettings FromPage(const CPage& page);
 };
 
 struct STransitionTiming {

@@ -59,6 +59,7 @@ public:
 private:
     std::vector<int32_t> m_dx;   // target minus position, per pixel
     std::vector<int32_t> m_dy;
+    std::vector<int32_t> m_rowLowest;   // the smallest m_dy of each row
     int m_width = 0;
     int m_height = 0;
 };

@@ -1,3 +1,4 @@
+#include "model/Page.h"
 #include "render/Transition.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,28 @@ TEST(Transition, CancelAndRunningRules)
     EXPECT_FALSE(t.IsRunning());
     EXPECT_EQ(t.Step(1 << 20), ETransitionStep::Done);
     EXPECT_TRUE(t.Prepare(Settings(2, 500), b.View()));
+}
+
+TEST(Transition, SettingsComeFromThePage)
+{
+    CPage page;
+    page.transitionType = 1;
+    page.transitionDuration = -7;
+    page.dissolvePattern = {1, 2, 3, 4, 5, 6};
+    page.dissolveWidth = 3;
+    page.dissolveHeight = 2;
+    page.transitionFlagA = 0;
+    page.transitionFlagB = 1;
+    page.transitionPlugin = "<Plugins>\\fx.dll";
+    const STransitionSettings s = STransitionSettings::FromPage(page);
+    EXPECT_EQ(s.type, 1);
+    EXPECT_EQ(s.duration, -7);
+    EXPECT_EQ(s.pattern, page.dissolvePattern);
+    EXPECT_EQ(s.patternWidth, 3);
+    EXPECT_EQ(s.patternHeight, 2);
+    EXPECT_EQ(s.flagA, 0);
+    EXPECT_EQ(s.flagB, 1);
+    EXPECT_EQ(s.pluginFile, page.transitionPlugin);
 }
 
 TEST(TransitionPlugin, LooksInTheDirectoryAndItsPluginsFolder)
