@@ -375,6 +375,7 @@ private:
     bool m_destroyed = false;
     bool m_fullScreen = false;
     bool m_mastersPrepared = false;
+    bool m_compiling = false;   // script text is being compiled (its messages are script errors)
     std::optional<SPoint> m_deferredPlacement;
     std::array<std::optional<SCursor>, 5> m_customCursors;
     std::string m_pendingLink;

@@ -5,6 +5,8 @@
 
 #include "app/PlayerWnd.h"
 
+#include <utility>
+
 namespace qlx {
 
 class CPlayerWnd::CEvaluatorBridge : public IEvaluatorHost {
@@ -38,7 +40,12 @@ private:
 class CPlayerWnd::CParserMessages : public IMessageSink {
 public:
     explicit CParserMessages(CPlayerWnd& window) : m_window(window) {}
-    void ShowMessage(std::string_view text) override { m_window.ShowMessage(text, EMessageBoxButtons::Ok); }
+    void ShowMessage(std::string_view text) override
+    {
+        const bool compiling = std::exchange(m_window.m_compiling, true);
+        m_window.ShowMessage(text, EMessageBoxButtons::Ok);
+        m_window.m_compiling = compiling;
+    }
 
 private:
     CPlayerWnd& m_window;

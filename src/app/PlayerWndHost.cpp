@@ -4,6 +4,7 @@
 
 #include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
+#include "app/RunLog.h"
 #include "platform/PathMacros.h"
 #include "platform/Paths.h"
 #include "platform/ProfileStore.h"
@@ -23,6 +24,9 @@ int CPlayerWnd::MessageBox(const SMessageBox& box)
 
 int CPlayerWnd::ShowMessage(std::string_view text, EMessageBoxButtons buttons)
 {
+    // The player's own boxes while a script runs or compiles report script errors.
+    if (m_runner->Depth() > 0 || m_compiling)
+        Log("script-error " + EscapeLogText(text));
     // The player's own boxes carry its program name, as the framework's boxes did.
     std::string caption = FileNameOfPath(m_services.programPath);
     if (std::size_t dot = caption.rfind('.'); dot != std::string::npos && dot > 0)
@@ -108,7 +112,7 @@ std::string CPlayerWnd::ExpandPathMacros(std::string_view text) const
 
 void CPlayerWnd::FocusEditBox(CPageObject& object)
 {
-    m_objects->EditBoxes().Focus(object, false);
+    m_objects->EditBoxes().Focus(object, true);
 }
 
 void CPlayerWnd::SetObjectWindowText(CPageObject& object, std::string_view text)

@@ -2,6 +2,7 @@
 
 #include "app/PlayerWnd.h"
 
+#include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "platform/VirtualKeys.h"
 #include "render/BitmapObject.h"
@@ -241,6 +242,9 @@ void CPlayerWnd::OnMouseDown(EMouseButton button, SPoint point, uint32_t keyStat
     }
     if (m_tooltips)
         m_tooltips->HideBubble();
+    // A press anywhere but on the focused edit box takes the focus from it.
+    if (CPageObject* focused = m_objects->EditBoxes().Focused(); focused && focused != pressed)
+        m_objects->EditBoxes().Unfocus(*focused);
     m_pressPoint = point;
     m_pressedObject = pressed;
     m_pressedPage = pressedPage;
