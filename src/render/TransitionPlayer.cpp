@@ -15,15 +15,9 @@ namespace qlx {
 STransitionSettings CTransitionPlayer::SettingsOf(const CPage& page,
                                                   const std::function<std::string(std::string_view)>& expandMacros)
 {
-    STransitionSettings settings;
-    settings.type = page.transitionType;
-    settings.duration = page.transitionDuration;
-    settings.pattern = page.dissolvePattern;
-    settings.patternWidth = page.dissolveWidth;
-    settings.patternHeight = page.dissolveHeight;
-    settings.flagA = page.transitionFlagA;
-    settings.flagB = page.transitionFlagB;
-    settings.pluginFile = expandMacros ? expandMacros(page.transitionPlugin) : page.transitionPlugin;
+    STransitionSettings settings = STransitionSettings::FromPage(page);
+    if (expandMacros)
+        settings.pluginFile = expandMacros(settings.pluginFile);
     settings.pluginDirectory = page.sourceFolder;
     return settings;
 }
