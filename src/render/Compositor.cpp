@@ -134,11 +134,11 @@ void CCompositor::DrawPageLayers(CDrawDevice& dc, CPageManager& pages, const SCo
     DrawPageObjects(dc, &pages, *current, options.printer);
     if (layer && layer != current && layer != master)
         DrawPageObjects(dc, &pages, *layer, options.printer);
-    if (m_children) {
-        for (CPage* p : {master, current, layer})
-            if (p)
-                ClipChildWindows(&pages, *p);
-    }
+    // Child windows come from more than one factory (list views have their own), so every page is
+    // clipped; pages without child windows cost a look at each object.
+    for (CPage* p : {master, current, layer})
+        if (p)
+            ClipChildWindows(&pages, *p);
 }
 
 namespace {

@@ -31,7 +31,11 @@ std::array<CPage*, 3> BoxPages(CPageManager* pages)
 
 } // namespace
 
-CEditBoxController::CEditBoxController(SEditBoxServices services) : m_services(std::move(services)) {}
+CEditBoxController::CEditBoxController(SEditBoxServices services) : m_services(std::move(services))
+{
+    if (m_services.compositor)
+        RegisterFormDrawers(*m_services.compositor);
+}
 
 CPage* CEditBoxController::CurrentPage() const
 {

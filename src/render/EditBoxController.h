@@ -26,7 +26,8 @@ class IMessageLoop;
 
 struct SEditBoxServices {
     CScriptRunner* runner = nullptr;     // variables, object look-up, scripts, the current page
-    CCompositor* compositor = nullptr;   // fonts and text measuring
+    // Fonts and text measuring; the controller registers the edit-box and list-box drawers with it.
+    CCompositor* compositor = nullptr;
     IMessageLoop* loop = nullptr;        // repaint, the immediate update after typing, button state
     IClipboard* clipboard = nullptr;     // none: the clipboard commands do nothing
     const CCodePage* codePage = nullptr; // typed characters to project bytes; null: Windows-1252
