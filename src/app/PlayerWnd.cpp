@@ -22,6 +22,8 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+
 namespace qlx {
 
 std::string DescribeScriptLine(const CScriptLine& line)
@@ -320,6 +322,14 @@ void CPlayerWnd::OnInitDialog()
     ApplyWindowSettings();
     if (!m_startPage.empty())
         m_pages->GoToPage(m_startPage, true);
+    // The process priority a project asks for; raising it needs rights a user may lack, and a
+    // headless run keeps the priority it was started with.
+    if (!m_services.headless) {
+        if (m_settings.priority == 0)
+            setpriority(PRIO_PROCESS, 0, -5);
+        else if (m_settings.priority == 2)
+            setpriority(PRIO_PROCESS, 0, 19);
+    }
     LoadCustomCursors();
     m_initialised = true;
     SetUpPage();
