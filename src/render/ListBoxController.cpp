@@ -51,15 +51,19 @@ void CListBoxController::CreateWindow(CPageObject& object)
         // The window lives with the object (it is dropped with it), so the listeners never
         // outlive the object they point to.
         window->SetListeners({
-            [target](const std::vector<bool>& selected) {
+            [this, target](const std::vector<bool>& selected) {
                 if (target->listBox)
                     target->listBox->TakeSelection(selected);
+                RepaintPicture(*target);
             },
             [this, target](int, SPoint point) {
                 if (target->listBox && !target->listBox->SelectedRows().empty() && m_services.doubleClicked)
                     m_services.doubleClicked(*target, point);
             },
-            [this, target](const std::vector<std::string>& paths) { FilesDropped(*target, paths); },
+            [this, target](const std::vector<std::string>& paths) {
+                FilesDropped(*target, paths);
+                RepaintPicture(*target);
+            },
         });
         list.colours = SelectionColourFrom(list.colours);
         list.AttachWindow(window);
@@ -94,8 +98,17 @@ void CListBoxController::DestroyWindows(CPage& page)
 
 void CListBoxController::ShowWindow(CPageObject& object, bool visible)
 {
-    if (IsList(&object) && object.listBox && object.listBox->Window())
+    if (IsList(&object) && object.listBox && object.listBox->Window()) {
         object.listBox->Window()->SetVisible(visible);
+        RepaintPicture(object);
+    }
+}
+
+void CListBoxController::RepaintPicture(CPageObject& object) const
+{
+    const IListViewWindow* window = object.listBox ? object.listBox->Window() : nullptr;
+    if (window && window->PaintsIntoPage() && m_services.runner)
+        m_services.runner->Host().Invalidate(window->Rect(), false);
 }
 
 void CListBoxController::MoveWindow(CPageObject& object)
@@ -346,8 +359,10 @@ void CListBoxController::RegisterCommands(CScriptRunner& runner)
     using Action = void (CListBoxController::*)(CPageObject&, std::string_view);
     auto bind = [this, &runner](int32_t code, Action action) {
         runner.RegisterCommand(code, [this, action](SCommandContext& c) {
-            if (IsList(c.object))
+            if (IsList(c.object)) {
                 (this->*action)(*c.object, c.Second());
+                RepaintPicture(*c.object);
+            }
             return ECommandResult::Continue;
         });
     };
@@ -357,13 +372,17 @@ void CListBoxController::RegisterCommands(CScriptRunner& runner)
     bind(kCmdListBoxSortItems, &CListBoxController::SortItems);
     bind(kCmdListBoxParam, &CListBoxController::SetParam);
     runner.RegisterCommand(kCmdListBoxSelectItem, [this](SCommandContext& c) {
-        if (IsList(c.object))
+        if (IsList(c.object)) {
             SelectItem(*c.object, c.Second(), true);
+            RepaintPicture(*c.object);
+        }
         return ECommandResult::Continue;
     });
     runner.RegisterCommand(kCmdListBoxDeselectItem, [this](SCommandContext& c) {
-        if (IsList(c.object))
+        if (IsList(c.object)) {
             SelectItem(*c.object, c.Second(), false);
+            RepaintPicture(*c.object);
+        }
         return ECommandResult::Continue;
     });
     runner.RegisterCommand(kCmdListBoxGetItems, [this](SCommandContext& c) {

@@ -68,6 +68,9 @@ public:
 
 private:
     int32_t Index(std::string_view text) const;
+    // A list drawn into the page (a window without a picture of its own) shows a change only when
+    // the page is painted there again.
+    void RepaintPicture(CPageObject& object) const;
     SListViewColours SelectionColourFrom(SListViewColours colours) const;
 
     SListBoxServices m_services;

@@ -282,6 +282,11 @@ TEST_F(ListBoxTest, HeadlessScreenshotShowsTheList)
     ASSERT_LT(10 + 3 * row + row / 2, 110);
     EXPECT_EQ(PixelAt(frame, 100, 10 + 3 * row + row / 2), MakeColor(0, 0, 255)) << "below the rows";
 
+    // The page holds the list's picture, so a change repaints the list's place on the page.
+    loop.HandleDue();
+    Command("ListBoxSortItems", "REVERSE");
+    EXPECT_TRUE(loop.InvalidRegion().Intersects(View().Rect()));
+
     lists.ShowWindow(list, false);
     EXPECT_EQ(PixelAt(Paint(), 100, 10 + row / 2), 0xFFFFFFu) << "a hidden window shows nothing";
 }
