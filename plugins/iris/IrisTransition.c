@@ -41,13 +41,14 @@ EXPORT void Next(float progress)
     const int diamond = g_effect == 2;
     /* The opening reaches the corners when the progress reaches 1. */
     const double reach = progress * (diamond ? cx + cy : sqrt(cx * cx + cy * cy));
+    const double limit = diamond ? reach : reach * reach;
     for (int y = 0; y < g_height; ++y) {
         const size_t row = (size_t)y * (size_t)g_width;
         const double dy = y - cy;
         for (int x = 0; x < g_width; ++x) {
             const double dx = x - cx;
-            const double d = diamond ? fabs(dx) + fabs(dy) : sqrt(dx * dx + dy * dy);
-            g_output[row + x] = d <= reach ? g_new[row + x] : g_old[row + x];
+            const double d = diamond ? fabs(dx) + fabs(dy) : dx * dx + dy * dy;
+            g_output[row + x] = d <= limit ? g_new[row + x] : g_old[row + x];
         }
     }
 }

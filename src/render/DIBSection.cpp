@@ -25,14 +25,56 @@ void Put32(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v >> 24);
 }
 
+// Rows of 32-bit pixels are handled a word at a time: B, G, R, x little-endian.
+uint32_t Load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 // Copies `count` pixels and makes them opaque for an RGB32 surface.
 void CopyOpaque(uint8_t* dst, const uint8_t* src, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        dst[4 * i] = src[4 * i];
-        dst[4 * i + 1] = src[4 * i + 1];
-        dst[4 * i + 2] = src[4 * i + 2];
-        dst[4 * i + 3] = 255;
+    for (int i = 0; i < count; ++i)
+        Store32(dst + 4 * i, Load32(src + 4 * i) | 0xFF000000u);
+}
+
+// Copies the colour bytes of `count` pixels; the fourth byte becomes 0.
+void CopyColours(uint8_t* dst, const uint8_t* src, int count)
+{
+    for (int i = 0; i < count; ++i)
+        Store32(dst + 4 * i, Load32(src + 4 * i) & 0x00FFFFFFu);
+}
+
+// The blend of Blend for four pixels at a time, in 16-bit lanes (GCC and Clang vector types).
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+using TWords8 = uint16_t __attribute__((vector_size(16)));
+using TWords16 = uint16_t __attribute__((vector_size(32)));
+
+void BlendRow(uint8_t* d, const uint8_t* a, const uint8_t* b, int pixels, unsigned f)
+{
+    const unsigned g = 255 - f;
+    int i = 0;
+    // The fourth byte of every pixel is kept from this buffer.
+    const TBytes16 keep = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    for (; i + 4 <= pixels; i += 4) {
+        TBytes16 va, vb, vd;
+        std::memcpy(&va, a + 4 * i, 16);
+        std::memcpy(&vb, b + 4 * i, 16);
+        std::memcpy(&vd, d + 4 * i, 16);
+        const TWords16 mixed = (__builtin_convertvector(va, TWords16) * uint16_t(g) +
+                                __builtin_convertvector(vb, TWords16) * uint16_t(f)) >> 8;
+        const TBytes16 colours = __builtin_convertvector(mixed, TBytes16);
+        const TBytes16 out = (colours & ~keep) | (vd & keep);
+        std::memcpy(d + 4 * i, &out, 16);
+    }
+    for (int c = 4 * i; c < 4 * pixels; c += 4) {
+        d[c] = uint8_t((a[c] * g + b[c] * f) >> 8);
+        d[c + 1] = uint8_t((a[c + 1] * g + b[c + 1] * f) >> 8);
+        d[c + 2] = uint8_t((a[c + 2] * g + b[c + 2] * f) >> 8);
     }
 }
 
@@ -132,13 +174,8 @@ void CDIBSection::StretchDraw(const SMutableBitmapView& target, int x, int y, in
         const int sy = int(int64_t(ty - y) * m_height / height);   // picture row, top-down
         const uint8_t* src = Row(m_height - 1 - sy);
         uint8_t* dst = TopDownRow(target, ty) + size_t(left) * 4;
-        for (size_t i = 0; i < column.size(); ++i) {
-            const uint8_t* s = src + size_t(column[i]) * 4;
-            dst[4 * i] = s[0];
-            dst[4 * i + 1] = s[1];
-            dst[4 * i + 2] = s[2];
-            dst[4 * i + 3] = 255;
-        }
+        for (size_t i = 0; i < column.size(); ++i)
+            Store32(dst + 4 * i, Load32(src + size_t(column[i]) * 4) | 0xFF000000u);
     }
 }
 
@@ -151,13 +188,8 @@ bool CDIBSection::CaptureFromDC(const SBitmapView& source, int x, int y, int wid
     const int left = std::max(0, x), right = int(std::min<int64_t>(source.width, int64_t(x) + width));
     const int top = std::max(0, y), bottom = int(std::min<int64_t>(source.height, int64_t(y) + height));
     for (int sy = top; sy < bottom && left < right; ++sy) {
-        const uint8_t* src = TopDownRow(source, sy) + size_t(left) * 4;
-        uint8_t* dst = Row(height - 1 - (sy - y)) + size_t(left - x) * 4;
-        for (int i = 0; i < right - left; ++i) {
-            dst[4 * i] = src[4 * i];
-            dst[4 * i + 1] = src[4 * i + 1];
-            dst[4 * i + 2] = src[4 * i + 2];
-        }
+        CopyColours(Row(height - 1 - (sy - y)) + size_t(left - x) * 4, TopDownRow(source, sy) + size_t(left) * 4,
+                    right - left);
     }
     return true;
 }
@@ -179,10 +211,8 @@ bool CDIBSection::FromRGB(const uint8_t* rgb, int width, int height)
         const uint8_t* src = rgb + size_t(height - 1 - i) * size_t(width) * 3;
         uint8_t* dst = Row(i);
         for (int px = 0; px < width; ++px) {
-            dst[4 * px] = src[3 * px + 2];
-            dst[4 * px + 1] = src[3 * px + 1];
-            dst[4 * px + 2] = src[3 * px];
-            dst[4 * px + 3] = 255;
+            const uint8_t* p = src + 3 * px;
+            Store32(dst + 4 * px, 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
         }
     }
     return true;
@@ -196,31 +226,19 @@ void CDIBSection::Blend(const CDIBSection& first, const CDIBSection& second, int
     if (rows <= 0 || cols <= 0)
         return;
     const unsigned f = unsigned(std::clamp(factor, 0, 255));
-    const unsigned g = 255 - f;
     if (f == 0) {
         // No mix at all is the first picture itself, not one step darker: a cross-fade starts
         // on exactly the old page.
         for (int r = 0; r < rows; ++r) {
             const uint8_t* a = first.Row(r);
             uint8_t* d = Row(r);
-            for (int c = 0; c < cols * 4; c += 4) {
-                d[c] = a[c];
-                d[c + 1] = a[c + 1];
-                d[c + 2] = a[c + 2];
-            }
+            for (int c = 0; c < cols * 4; c += 4)
+                Store32(d + c, (Load32(a + c) & 0x00FFFFFFu) | (Load32(d + c) & 0xFF000000u));
         }
         return;
     }
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* a = first.Row(r);
-        const uint8_t* b = second.Row(r);
-        uint8_t* d = Row(r);
-        for (int c = 0; c < cols * 4; c += 4) {
-            d[c] = uint8_t((a[c] * g + b[c] * f) >> 8);
-            d[c + 1] = uint8_t((a[c + 1] * g + b[c + 1] * f) >> 8);
-            d[c + 2] = uint8_t((a[c + 2] * g + b[c + 2] * f) >> 8);
-        }
-    }
+    for (int r = 0; r < rows; ++r)
+        BlendRow(Row(r), first.Row(r), second.Row(r), cols, f);
 }
 
 void CDIBSection::MixState(CDIBSection& buffer, const uint8_t* rgb, int width, int halfW, int halfH, int state)

@@ -154,19 +154,33 @@ void CEffectEngine::FrameRelief()
             faded[size_t(sum)] = uint8_t(std::max(0, sum / 5 - m_p[4]));
         const uint32_t cold = m_palette[0];
         // The blur works in place: each cell already sees the new values left of and below it,
-        // so the left neighbour is carried along rather than read back.
-        for (int y = 1; y < h - 1; ++y) {
+        // so the left neighbour is carried along rather than read back. Two rows go side by
+        // side: the upper cell of a column comes right after the lower one, which is all it
+        // needs from below, while the lower one still reads the upper row's old value.
+        auto cell = [&](uint8_t* row, int x, int& left, uint32_t* out) {
+            const int value = faded[size_t(row[x - w] + row[x + w] + row[x + 1] + row[x] + left)];
+            row[x] = uint8_t(value);
+            left = value;
+            out[x] = m_palette[size_t(value)];
+        };
+        int y = 1;
+        for (; y + 1 < h - 1; y += 2) {
+            uint8_t* lower = heat + size_t(y) * size_t(w);
+            uint8_t* upper = lower + w;
+            uint32_t* outLower = reinterpret_cast<uint32_t*>(m_output.Row(y));
+            uint32_t* outUpper = reinterpret_cast<uint32_t*>(m_output.Row(y + 1));
+            int leftLower = lower[0], leftUpper = upper[0];
+            for (int x = 1; x < w; ++x) {
+                cell(lower, x, leftLower, outLower);
+                cell(upper, x, leftUpper, outUpper);
+            }
+        }
+        for (; y < h - 1; ++y) {
             uint8_t* row = heat + size_t(y) * size_t(w);
-            const uint8_t* down = row - w;
-            const uint8_t* up = row + w;
             uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
             int left = row[0];
-            for (int x = 1; x < w; ++x) {
-                const int value = faded[size_t(down[x] + up[x] + row[x + 1] + row[x] + left)];
-                row[x] = uint8_t(value);
-                left = value;
-                out[x] = m_palette[size_t(value)];
-            }
+            for (int x = 1; x < w; ++x)
+                cell(row, x, left, out);
         }
         for (int y = 0; y < h; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));

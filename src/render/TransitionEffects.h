@@ -53,13 +53,15 @@ public:
                 double progress) const;
     void Clear();
     // Target column and row (buffer rows) of the pixel at (x, row) of the unturned picture.
-    int TargetX(int x, int row) const { return x + m_dx[size_t(row) * size_t(m_width) + size_t(x)]; }
-    int TargetY(int x, int row) const { return row + m_dy[size_t(row) * size_t(m_width) + size_t(x)]; }
+    int TargetX(int x, int row) const;
+    int TargetY(int x, int row) const;
 
 private:
-    std::vector<int32_t> m_dx;   // target minus position, per pixel
-    std::vector<int32_t> m_dy;
-    std::vector<int32_t> m_rowLowest;   // the smallest m_dy of each row
+    // Target minus position, per pixel: 16 bits when the window is small enough for them (the
+    // offsets are read on every step, so their size is most of the step's memory traffic).
+    std::vector<int16_t> m_dx16, m_dy16;
+    std::vector<int32_t> m_dx32, m_dy32;
+    std::vector<int32_t> m_rowLowest;   // the smallest row offset of each row
     int m_width = 0;
     int m_height = 0;
 };

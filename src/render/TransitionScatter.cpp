@@ -17,8 +17,15 @@ void CTransitionScatter::Prepare(int width, int height, CEffectRandom& random)
     m_width = width;
     m_height = height;
     const size_t count = size_t(width) * size_t(height);
-    m_dx.resize(count);
-    m_dy.resize(count);
+    // Column offsets lie within 3 widths, row offsets within 3 heights.
+    const bool narrow = int64_t(std::max(width, height)) * 3 < INT16_MAX;
+    if (narrow) {
+        m_dx16.resize(count);
+        m_dy16.resize(count);
+    } else {
+        m_dx32.resize(count);
+        m_dy32.resize(count);
+    }
     m_rowLowest.assign(size_t(height), INT32_MAX);
     // A window one row high has no half height to spread the rows over; one row keeps the
     // modulo defined.
@@ -29,27 +36,40 @@ void CTransitionScatter::Prepare(int width, int height, CEffectRandom& random)
             const size_t i = size_t(y) * size_t(width) + size_t(x);
             const int tx = random.NextCentred() % (2 * width);
             const int64_t ty = random.NextCentred() % spread + above;
-            m_dx[i] = tx - x;
-            m_dy[i] = int32_t(ty - y);
-            m_rowLowest[size_t(y)] = std::min(m_rowLowest[size_t(y)], m_dy[i]);
+            const int32_t dx = tx - x, dy = int32_t(ty - y);
+            if (narrow) {
+                m_dx16[i] = int16_t(dx);
+                m_dy16[i] = int16_t(dy);
+            } else {
+                m_dx32[i] = dx;
+                m_dy32[i] = dy;
+            }
+            m_rowLowest[size_t(y)] = std::min(m_rowLowest[size_t(y)], dy);
         }
     }
 }
 
 void CTransitionScatter::Clear()
 {
-    m_dx.clear();
-    m_dx.shrink_to_fit();
-    m_dy.clear();
-    m_dy.shrink_to_fit();
-    m_rowLowest.clear();
-    m_width = m_height = 0;
+    *this = CTransitionScatter();
+}
+
+int CTransitionScatter::TargetX(int x, int row) const
+{
+    const size_t i = size_t(row) * size_t(m_width) + size_t(x);
+    return x + (m_dx16.empty() ? m_dx32[i] : m_dx16[i]);
+}
+
+int CTransitionScatter::TargetY(int x, int row) const
+{
+    const size_t i = size_t(row) * size_t(m_width) + size_t(x);
+    return row + (m_dy16.empty() ? m_dy32[i] : m_dy16[i]);
 }
 
 namespace {
 
-template <bool Turned>
-void Scatter(const int32_t* dxs, const int32_t* dys, const int32_t* rowLowest, int w, int h, const uint32_t* src,
+template <bool Turned, typename Offset>
+void Scatter(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h, const uint32_t* src,
              uint32_t* dst, int64_t f)
 {
     const size_t last = size_t(w) * size_t(h) - 1;
@@ -57,8 +77,8 @@ void Scatter(const int32_t* dxs, const int32_t* dys, const int32_t* rowLowest, i
         // No pixel of a row that even its lowest target carries past the edge lands inside.
         if (y + int64_t(rowLowest[y]) * f / 1048576 >= h)
             continue;
-        const int32_t* dx = dxs + size_t(y) * size_t(w);
-        const int32_t* dy = dys + size_t(y) * size_t(w);
+        const Offset* dx = dxs + size_t(y) * size_t(w);
+        const Offset* dy = dys + size_t(y) * size_t(w);
         const size_t from = size_t(y) * size_t(w);
         uint32_t spare = 0;
         for (int x = 0; x < w; ++x) {
@@ -76,23 +96,33 @@ void Scatter(const int32_t* dxs, const int32_t* dys, const int32_t* rowLowest, i
     }
 }
 
+template <typename Offset>
+void Scatter(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
+             const uint32_t* src, uint32_t* dst, int64_t f)
+{
+    if (turned)
+        Scatter<true>(dxs, dys, rowLowest, w, h, src, dst, f);
+    else
+        Scatter<false>(dxs, dys, rowLowest, w, h, src, dst, f);
+}
+
 } // namespace
 
 void CTransitionScatter::Render(bool turned, const CDIBSection& oldPicture, const CDIBSection& newPicture,
                                 CDIBSection& out, double progress) const
 {
     const int w = m_width, h = m_height;
-    if (m_dx.empty() || out.Width() != w || out.Height() != h)
+    if (m_rowLowest.empty() || out.Width() != w || out.Height() != h)
         return;
     std::memcpy(out.Pixels(), newPicture.Pixels(), out.ByteSize());
     const int64_t reach = int64_t(progress * 1024);
     const int64_t f = reach * reach;   // out of 1048576
     const uint32_t* src = reinterpret_cast<const uint32_t*>(oldPicture.Pixels());
     uint32_t* dst = reinterpret_cast<uint32_t*>(out.Pixels());
-    if (turned)
-        Scatter<true>(m_dx.data(), m_dy.data(), m_rowLowest.data(), w, h, src, dst, f);
+    if (!m_dx16.empty())
+        Scatter(turned, m_dx16.data(), m_dy16.data(), m_rowLowest.data(), w, h, src, dst, f);
     else
-        Scatter<false>(m_dx.data(), m_dy.data(), m_rowLowest.data(), w, h, src, dst, f);
+        Scatter(turned, m_dx32.data(), m_dy32.data(), m_rowLowest.data(), w, h, src, dst, f);
 }
 
 } // namespace qlx

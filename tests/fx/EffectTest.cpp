@@ -114,7 +114,7 @@ TEST(Effect, SizeIsLimitedAndStretchedOrCopied)
         ASSERT_EQ(e.Output().Height(), c.frameH);
         CSurface target(300, 200, 0);
         e.Draw(target.View(), SRect{0, 0, 300, 200});
-        for (const auto [x, y] : {std::pair{0, 0}, std::pair{299, 199}, std::pair{150, 77}}) {
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{299, 199}, std::pair{150, 77}}) {
             const int fx = x * c.frameW / 300, fy = y * c.frameH / 200;   // picture row, top-down
             EXPECT_EQ(target.at(x, y), At(e.Output(), fx, c.frameH - 1 - fy) | 0xFF000000u) << x << "," << y;
         }
@@ -361,6 +361,56 @@ TEST(Effect, ReliefHeatAndDirectModes)
         const uint32_t expected = c.mode == 0 ? (0xFF000000u | MakeColourTable(4, s.colourA, s.colourB).Pixel(128))
                                               : (0xFF000000u | c.colour);
         EXPECT_EQ(target.at(32, 32), c.drawn ? expected : 0xFF123456u) << c.mode << " " << std::hex << c.colour;
+    }
+}
+
+TEST(Effect, ReliefHeatBlurMatchesTheSequentialBlur)
+{
+    // Zero angles and Z = 0 (P4 x W / 2 < 255): every point lands at X / -8 + W / 2, exactly.
+    const int w = 30, h = 37, fade = 3;
+    const CPictureData picture(w, h, [](int x, int y) { return uint32_t(((x * 37 + y * 11) % 250) * 0x010101); });
+    SEffectSettings s = Settings(4, w, h, 4);
+    picture.Into(s);
+    s.colourA = MakeColor(0, 0, 0);
+    s.colourB = MakeColor(250, 120, 30);
+    s.hoverAction = uint32_t(fade) << 8 | 5;   // P4 5, P5 fade
+    CEffectEngine e;
+    ASSERT_TRUE(e.Make(s));
+    const SColourTable table = MakeColourTable(4, s.colourA, s.colourB);
+
+    std::vector<int> heat(size_t(w) * h, 0), out(size_t(w) * h, 0);
+    auto brightness = [&](int x, int y) {   // grid point (x, y) shows picture pixel (w - 1 - x, top row y)
+        const uint8_t* p = &picture.rgb[(size_t(y) * w + size_t(w - 1 - x)) * 3];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        if (frame > 0)
+            e.Step();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int px = int(-(6.0 * x - 6 * (w / 2)) / 8 + w / 2);
+                const int py = int(-(6.0 * y - 6 * (h / 2)) / 8 + h / 2);
+                const int v = brightness(x, y);
+                if (v > 3)
+                    heat[size_t(py) * w + size_t(px)] = v;
+            }
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w; ++x) {
+                int& c = heat[size_t(y) * w + size_t(x)];
+                const int sum = heat[size_t(y - 1) * w + size_t(x)] + heat[size_t(y + 1) * w + size_t(x)] +
+                                heat[size_t(y) * w + size_t(x) - 1] + heat[size_t(y) * w + size_t(x) + 1] + c;
+                c = std::max(0, sum / 5 - fade);
+                out[size_t(y) * w + size_t(x)] = c;
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool edge = y == 0 || y == h - 1 || x == 0 || x == w - 1;
+                if (edge)
+                    heat[size_t(y) * w + size_t(x)] = out[size_t(y) * w + size_t(x)] = 0;
+                ASSERT_EQ(At(e.Output(), x, y), table.Pixel(out[size_t(y) * w + size_t(x)]))
+                    << "frame " << frame << " at " << x << "," << y;
+                ASSERT_EQ(e.Heat()[size_t(y) * w + size_t(x)], heat[size_t(y) * w + size_t(x)]);
+            }
     }
 }
 
