@@ -164,8 +164,14 @@ private:
         tick = newTick;
         if (onPump)
             onPump(pumps);
+        // A script that should have stopped long ago fails its test instead of hanging it.
+        if (pumps >= kMaxPumps) {
+            ADD_FAILURE() << "the script still waits after " << kMaxPumps << " pumps";
+            quit = true;
+        }
         return !quit;
     }
+    static constexpr int kMaxPumps = 10000;
 };
 
 // The window side of the evaluator's functions: nothing to ask in these tests but the current
