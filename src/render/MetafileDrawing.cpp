@@ -15,6 +15,9 @@ namespace {
 // big through curves, and drawing it would take longer than any real picture.
 constexpr size_t kMaxPathPoints = 1 << 22;
 const SRect kEverything{-(1 << 24), -(1 << 24), 1 << 24, 1 << 24};
+// Drawing reaches this far beyond the device's clip box before it is cut: enough for any pen,
+// and hostile coordinates millions of pixels away cost nothing.
+constexpr int kGuardMargin = 256;
 
 SPointF PointAt(const CMetafileRecord& r, size_t o) { return {double(r.I32(o)), double(r.I32(o + 4))}; }
 
@@ -68,7 +71,7 @@ CRegion CMetafilePlayback::RegionOfLogicalRect(double l, double t, double r, dou
 {
     if (Transform().AxisAligned())
         return CRegion(DeviceRect(l, t, r, b));
-    return CRegion::FromPolygon(ToDevice(std::vector<SPointF>{{l, t}, {r, t}, {r, b}, {l, b}}));
+    return CRegion::FromPolygon(Guarded(ToDevice(std::vector<SPointF>{{l, t}, {r, t}, {r, b}, {l, b}})));
 }
 
 bool CMetafilePlayback::ReadRegion(const CMetafileRecord& r, size_t offset, uint32_t size, CRegion& out) const
@@ -133,18 +136,50 @@ void CMetafilePlayback::CombineClip(const CRegion& region, int mode)
     ApplyClip();
 }
 
+SRect CMetafilePlayback::Guard() const
+{
+    return m_dc.ClipBox().Inflated(kGuardMargin, kGuardMargin);
+}
+
+std::vector<SPoint> CMetafilePlayback::Guarded(const std::vector<SPoint>& polygon) const
+{
+    const SRect guard = Guard();
+    return Inside(polygon, guard) ? polygon : ClipPolygon(polygon, guard);
+}
+
 void CMetafilePlayback::Stroke(const std::vector<SPoint>& points, bool closed)
 {
     if (m_state.pen.style == 5 || points.size() < 2)
         return;
     ApplyPen();
-    if (closed) {
-        std::vector<SPoint> ring = points;
-        ring.push_back(points.front());
-        m_dc.Polyline(ring);
-    } else {
-        m_dc.Polyline(points);
+    std::vector<SPoint> line = points;
+    if (closed)
+        line.push_back(points.front());
+    const SRect guard = Guard();
+    if (Inside(line, guard)) {
+        m_dc.Polyline(line);
+        return;
     }
+    // Only the parts near the device are drawn, as runs of joined segments.
+    std::vector<SPoint> run;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        SPointF a{double(line[i].x), double(line[i].y)}, b{double(line[i + 1].x), double(line[i + 1].y)};
+        if (!ClipSegment(a, b, guard))
+            continue;
+        const SPoint from = RoundPoint(a), to = RoundPoint(b);
+        if (run.empty() || !(run.back() == from)) {
+            if (run.size() >= 2)
+                m_dc.Polyline(run);
+            run.assign(1, from);
+        }
+        run.push_back(to);
+        if (!(to == line[i + 1])) {
+            m_dc.Polyline(run);
+            run.clear();
+        }
+    }
+    if (run.size() >= 2)
+        m_dc.Polyline(run);
 }
 
 void CMetafilePlayback::Fill(const std::vector<SPoint>& points)
@@ -153,7 +188,7 @@ void CMetafilePlayback::Fill(const std::vector<SPoint>& points)
         return;
     m_dc.SetNullPen();
     ApplyBrush();
-    m_dc.Polygon(points, m_state.winding ? EFillMode::Winding : EFillMode::Alternate);
+    m_dc.Polygon(Guarded(points), m_state.winding ? EFillMode::Winding : EFillMode::Alternate);
 }
 
 void CMetafilePlayback::AddToPath(const std::vector<SPoint>& points, bool closed, bool continueFigure)
@@ -184,6 +219,11 @@ void CMetafilePlayback::PolyShape(const std::vector<SPointF>& logical, bool clos
     }
     if (points.size() < 2)
         return;
+    if (!Inside(points, Guard())) {
+        Fill(points);
+        Stroke(points, true);
+        return;
+    }
     ApplyPen();
     ApplyBrush();
     m_dc.Polygon(points, m_state.winding ? EFillMode::Winding : EFillMode::Alternate);
@@ -201,7 +241,7 @@ CRegion CMetafilePlayback::PathRegion() const
     for (const SFigure& f : m_path) {
         if (f.points.size() < 3)
             continue;
-        const CRegion part = CRegion::FromPolygon(f.points, mode);
+        const CRegion part = CRegion::FromPolygon(Guarded(f.points), mode);
         region = m_state.winding ? region.United(part) : region.Xored(part);
     }
     return region;
@@ -317,10 +357,12 @@ void CMetafilePlayback::OnPolyPolygon(const CMetafileRecord& r)
     if (!m_state.brush.null) {
         CRegion region;
         const EFillMode mode = m_state.winding ? EFillMode::Winding : EFillMode::Alternate;
-        for (const auto& ring : rings)
-            if (ring.size() >= 3)
-                region = m_state.winding ? region.United(CRegion::FromPolygon(ring, mode))
-                                         : region.Xored(CRegion::FromPolygon(ring, mode));
+        for (const auto& ring : rings) {
+            if (ring.size() < 3)
+                continue;
+            const CRegion part = CRegion::FromPolygon(Guarded(ring), mode);
+            region = m_state.winding ? region.United(part) : region.Xored(part);
+        }
         m_dc.FillRegion(region, m_state.brush.colour);
     }
     for (const auto& ring : rings)
@@ -392,7 +434,7 @@ void CMetafilePlayback::OnLineTo(const CMetafileRecord& r)
 void CMetafilePlayback::OnRectangle(const CMetafileRecord& r)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-    if (m_inPath || !Transform().AxisAligned()) {
+    if (m_inPath || !Transform().AxisAligned() || !WithinGuard(DeviceRect(l, t, rt, b))) {
         ClosedCurve({{l, t}, {rt, t}, {rt, b}, {l, b}}, true);
         return;
     }
@@ -405,7 +447,7 @@ void CMetafilePlayback::OnRoundRect(const CMetafileRecord& r)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
     const SAffine tr = Transform();
-    if (m_inPath || !tr.AxisAligned()) {
+    if (m_inPath || !tr.AxisAligned() || !WithinGuard(DeviceRect(l, t, rt, b))) {
         ClosedCurve({{l, t}, {rt, t}, {rt, b}, {l, b}}, true);
         return;
     }
@@ -418,7 +460,7 @@ void CMetafilePlayback::OnRoundRect(const CMetafileRecord& r)
 void CMetafilePlayback::OnEllipse(const CMetafileRecord& r)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-    if (m_inPath || !Transform().AxisAligned()) {
+    if (m_inPath || !Transform().AxisAligned() || !WithinGuard(DeviceRect(l, t, rt, b))) {
         ClosedCurve(EllipsePoints(l, t, rt, b), true);
         return;
     }
@@ -662,10 +704,38 @@ void CMetafilePlayback::Blit(SRect d, const CPicture& picture, SRect s)
         const CPicture flipped = Mirrored(picture, flipX, flipY);
         const SRect fs{flipX ? picture.width - s.right : s.left, flipY ? picture.height - s.bottom : s.top,
                        flipX ? picture.width - s.left : s.right, flipY ? picture.height - s.top : s.bottom};
-        m_dc.StretchBlit(d.Normalized(), SBitmapView::Rgb(flipped.rgb.data(), flipped.width, flipped.height), fs);
+        StretchGuarded(d.Normalized(), flipped, fs);
         return;
     }
-    m_dc.StretchBlit(d, SBitmapView::Rgb(picture.rgb.data(), picture.width, picture.height), s);
+    StretchGuarded(d, picture, s);
+}
+
+void CMetafilePlayback::StretchGuarded(const SRect& d, const CPicture& picture, const SRect& s)
+{
+    const SRect guard = Guard();
+    if (WithinGuard(d)) {
+        m_dc.StretchBlit(d, SBitmapView::Rgb(picture.rgb.data(), picture.width, picture.height), s);
+        return;
+    }
+    // A destination far larger than the device: the part near it is made here, each pixel taking
+    // the source pixel under its centre as a stretched copy would, and copied 1:1.
+    const SRect part = SRect::Intersect(d, guard);
+    if (part.IsEmpty())
+        return;
+    const int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    CPicture piece;
+    piece.width = part.Width();
+    piece.height = part.Height();
+    piece.rgb.resize(size_t(piece.width) * size_t(piece.height) * 3);
+    for (int y = 0; y < piece.height; ++y) {
+        const int64_t sy = s.top + (int64_t(2) * (part.top - d.top + y) + 1) * sh / (2 * dh);
+        for (int x = 0; x < piece.width; ++x) {
+            const int64_t sx = s.left + (int64_t(2) * (part.left - d.left + x) + 1) * sw / (2 * dw);
+            std::memcpy(&piece.rgb[(size_t(y) * size_t(piece.width) + size_t(x)) * 3],
+                        &picture.rgb[(size_t(sy) * size_t(picture.width) + size_t(sx)) * 3], 3);
+        }
+    }
+    m_dc.Blit(part.left, part.top, SBitmapView::Rgb(piece.rgb.data(), piece.width, piece.height));
 }
 
 namespace {

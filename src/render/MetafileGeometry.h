@@ -43,6 +43,13 @@ std::vector<SPointF> EllipsePoints(double left, double top, double right, double
 std::vector<SPointF> ArcPoints(double left, double top, double right, double bottom, SPointF start, SPointF end,
                                bool clockwise);
 
+// Cuts the segment a-b to the box (Liang-Barsky); false when nothing of it lies inside.
+bool ClipSegment(SPointF& a, SPointF& b, const SRect& box);
+// Cuts a polygon to the box (Sutherland-Hodgman). Inside the box it fills the same pixels as the
+// whole polygon under either fill rule; the edges it adds run along the box.
+std::vector<SPoint> ClipPolygon(const std::vector<SPoint>& polygon, const SRect& box);
+bool Inside(const std::vector<SPoint>& points, const SRect& box);
+
 // The arc of a circle from startDegrees sweeping sweepDegrees (positive counter-clockwise).
 std::vector<SPointF> AngleArcPoints(SPointF centre, double radius, double startDegrees, double sweepDegrees);
 

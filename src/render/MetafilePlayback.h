@@ -184,6 +184,10 @@ private:
     // A region record (in reference-device pixels) as a device region; false when damaged.
     bool ReadRegion(const CMetafileRecord& r, size_t offset, uint32_t size, CRegion& out) const;
 
+    SRect Guard() const;
+    bool WithinGuard(const SRect& r) const { return SRect::Intersect(r, Guard()) == r; }
+    std::vector<SPoint> Guarded(const std::vector<SPoint>& polygon) const;
+    void StretchGuarded(const SRect& destination, const CPicture& picture, const SRect& source);
     void ApplyPen();
     void ApplyBrush();
     void ApplyClip();

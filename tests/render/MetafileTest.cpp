@@ -192,6 +192,22 @@ TEST(Metafile, TextIsDrawnAtItsReferencePoint)
     EXPECT_GE(left, 20);
 }
 
+TEST(Metafile, CoordinatesFarBeyondTheDeviceAreCutNearIt)
+{
+    CEmfWriter w = RedBrushBluePen();
+    w.Box(42, -5000000, -5000000, 5000000, 5000000);   // an ellipse around everything, filled red
+    w.MoveTo(-10000000, 20).LineTo(10000000, 20);
+    w.Points(3, {{-9000000, 30}, {9000000, 30}, {0, 9000000}}, false);
+    w.StretchDib(-(1 << 21), 0, 1 << 22, 10, 2, 2, {kRed, kGreen, kBlue, 0xFFFFFF});
+    const QImage image = Play(w.Bytes());
+    EXPECT_EQ(Px(image, 0, 20), kBlue);
+    EXPECT_EQ(Px(image, 39, 20), kBlue);
+    EXPECT_EQ(Px(image, 20, 35), kRed);
+    EXPECT_EQ(Px(image, 5, 2), kGreen);    // the right half of the source starts at x = 0
+    EXPECT_EQ(Px(image, 5, 7), 0xFFFFFFu);
+    EXPECT_EQ(Px(image, 20, 15), kRed);    // inside the huge ellipse
+}
+
 TEST(Metafile, UnknownAndDamagedRecordsAreSkippedOrEndThePicture)
 {
     CEmfWriter w = RedBrushBluePen();
