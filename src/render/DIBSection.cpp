@@ -167,11 +167,12 @@ void CDIBSection::StretchDraw(const SMutableBitmapView& target, int x, int y, in
     const int top = std::max(0, y), bottom = int(std::min<int64_t>(target.height, int64_t(y) + height));
     if (left >= right || top >= bottom)
         return;
+    // Each target pixel takes the picture pixel under its centre, as the drawing device does.
     std::vector<int> column(size_t(right - left));
     for (int tx = left; tx < right; ++tx)
-        column[size_t(tx - left)] = int(int64_t(tx - x) * m_width / width);
+        column[size_t(tx - left)] = int(int64_t(2 * (tx - x) + 1) * m_width / (int64_t(2) * width));
     for (int ty = top; ty < bottom; ++ty) {
-        const int sy = int(int64_t(ty - y) * m_height / height);   // picture row, top-down
+        const int sy = int(int64_t(2 * (ty - y) + 1) * m_height / (int64_t(2) * height));   // top-down
         const uint8_t* src = Row(m_height - 1 - sy);
         uint8_t* dst = TopDownRow(target, ty) + size_t(left) * 4;
         for (size_t i = 0; i < column.size(); ++i)

@@ -64,7 +64,8 @@ public:
     // Copies the whole buffer 1:1 with its top-left corner at (x, y) of the target; nothing when
     // empty. The target's fourth byte is set to 255 (opaque RGB32).
     void Draw(const SMutableBitmapView& target, int x, int y) const;
-    // The whole buffer scaled into (x, y, width, height) by nearest pixel; nothing when empty.
+    // The whole buffer scaled into (x, y, width, height), each pixel taking the picture pixel under
+    // its centre; nothing when empty.
     void StretchDraw(const SMutableBitmapView& target, int x, int y, int width, int height) const;
     // Re-creates the buffer at width x height and copies that area of the source into it; pixels
     // outside the source stay zero. The fourth byte of captured pixels is 0.

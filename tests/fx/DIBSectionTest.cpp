@@ -94,8 +94,8 @@ TEST(DIBSection, StretchDrawPicksTheNearestPixel)
     CDIBSection d;
     ASSERT_TRUE(d.FromRGB(rgb, 2, 2));
     CSurface s(5, 4, 0);
-    d.StretchDraw(s.View(), 1, 0, 4, 4);
-    const int expected[4][5] = {{0, 1, 1, 2, 2}, {0, 1, 1, 2, 2}, {0, 3, 3, 4, 4}, {0, 3, 3, 4, 4}};
+    d.StretchDraw(s.View(), 1, 0, 3, 4);   // columns: centres 1/3, 1, 5/3 of the 2 wide picture
+    const int expected[4][5] = {{0, 1, 2, 2, 0}, {0, 1, 2, 2, 0}, {0, 3, 4, 4, 0}, {0, 3, 4, 4, 0}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ((s.at(x, y) >> 16) & 0xFF, uint32_t(expected[y][x])) << x << "," << y;

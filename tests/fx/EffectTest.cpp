@@ -115,7 +115,7 @@ TEST(Effect, SizeIsLimitedAndStretchedOrCopied)
         CSurface target(300, 200, 0);
         e.Draw(target.View(), SRect{0, 0, 300, 200});
         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{299, 199}, std::pair{150, 77}}) {
-            const int fx = x * c.frameW / 300, fy = y * c.frameH / 200;   // picture row, top-down
+            const int fx = (2 * x + 1) * c.frameW / 600, fy = (2 * y + 1) * c.frameH / 400;   // under the centre
             EXPECT_EQ(target.at(x, y), At(e.Output(), fx, c.frameH - 1 - fy) | 0xFF000000u) << x << "," << y;
         }
     }

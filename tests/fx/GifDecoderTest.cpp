@@ -306,8 +306,9 @@ TEST(GifDecoder, MalformedInputFailsWithoutFrames)
     for (size_t n = 0; n < valid.size(); ++n) {
         CGifDecoder gif;
         const std::vector<uint8_t> cut(valid.begin(), valid.begin() + long(n));
-        if (gif.Load(cut))
+        if (gif.Load(cut)) {
             EXPECT_LE(gif.FrameCount(), 2);
+        }
     }
     CGifDecoder gif;
     ASSERT_TRUE(gif.Load(valid));
