@@ -81,6 +81,30 @@ TEST(Metafile, PolygonsPolylinesAndBeziersInBothPointSizes)
     }
 }
 
+TEST(Metafile, ArcsChordsAndPies)
+{
+    // The box (0,0)-(40,40); from the ray to the right round to the ray upwards, counter-clockwise.
+    CEmfWriter w = RedBrushBluePen();
+    w.Record(47, {0, 0, 40, 40, 40, 20, 20, 0});   // pie: the upper right quarter
+    const QImage pie = Play(w.Bytes());
+    EXPECT_EQ(Px(pie, 28, 12), kRed);
+    EXPECT_EQ(Px(pie, 12, 12), kBack);
+    EXPECT_EQ(Px(pie, 28, 28), kBack);
+
+    CEmfWriter c = RedBrushBluePen();
+    c.Record(57, {2});                             // clockwise: the other three quarters
+    c.Record(46, {0, 0, 40, 40, 40, 20, 20, 0});   // chord
+    const QImage chord = Play(c.Bytes());
+    EXPECT_EQ(Px(chord, 12, 28), kRed);
+    EXPECT_EQ(Px(chord, 34, 6), kBack);
+
+    CEmfWriter a = RedBrushBluePen();
+    a.Record(45, {0, 0, 40, 40, 40, 20, 20, 0});   // arc: outline only
+    const QImage arc = Play(a.Bytes());
+    EXPECT_EQ(Px(arc, 28, 12), kBack);
+    EXPECT_EQ(Px(arc, 34, 6), kBlue);              // on the circle at 45 degrees
+}
+
 TEST(Metafile, PathsAreFilledAndStroked)
 {
     CEmfWriter w = RedBrushBluePen();
