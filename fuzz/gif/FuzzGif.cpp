@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gif.DrawFrame(view, 3, -2, i, i % 2 ? own : keyed);
         (void)gif.FramePeriodMs(i, 100);
     }
-    (void)gif.ComposeFrames(0x808080, own, size_t(256) * 256);
+    (void)gif.ComposeFrames(0x808080, own, size_t(1) << 18);
     return 0;
 }

@@ -164,7 +164,7 @@ TColor CGifDecoder::BackgroundColour() const
 {
     if (!m_hasGlobalTable)
         return 0;
-    return Pixel32ToColor(m_globalTable[m_backgroundIndex]);
+    return Pixel32ToColor((*m_globalTable)[m_backgroundIndex]);
 }
 
 int CGifDecoder::FramePeriodMs(int index, int speedPercent) const
@@ -181,7 +181,8 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
     m_error.clear();
     m_loopCount.reset();
     m_hasGlobalTable = false;
-    m_globalTable.fill(0);
+    // Without a global table, frames without their own are black.
+    m_globalTable = std::make_shared<std::array<uint32_t, 256>>();
     ResetDrawing();
     CReader in(data, data ? size : 0);
 
@@ -193,7 +194,7 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
         !in.Byte(aspect))
         return Fail("short logical screen descriptor");
     m_hasGlobalTable = (packed & 0x80) != 0;
-    if (m_hasGlobalTable && !ReadColourTable(in, 2 << (packed & 7), m_globalTable))
+    if (m_hasGlobalTable && !ReadColourTable(in, 2 << (packed & 7), *m_globalTable))
         return Fail("short global colour table");
 
     bool haveControl = false;
@@ -246,8 +247,10 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
             return Fail("short image descriptor");
         frame.interlaced = (flags & 0x40) != 0;
         if (flags & 0x80) {
-            if (!ReadColourTable(in, 2 << (flags & 7), frame.palette))
+            auto local = std::make_shared<std::array<uint32_t, 256>>();
+            if (!ReadColourTable(in, 2 << (flags & 7), *local))
                 return Fail("short local colour table");
+            frame.palette = std::move(local);
         } else {
             frame.palette = m_globalTable;
         }

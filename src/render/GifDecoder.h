@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,12 @@ struct SGifFrame {
     int disposal = kGifDisposalNone;
     bool interlaced = false;
     // Colour table in the order B, G, R, 0 (as 0x00RRGGBB words); unused entries are black.
-    std::array<uint32_t, 256> palette{};
+    // Frames without a table of their own share the global one.
+    std::shared_ptr<const std::array<uint32_t, 256>> palette;
     // 8-bit indices, rows bottom-up, each row padded to a multiple of 4 bytes.
     std::vector<uint8_t> bits;
 
+    const std::array<uint32_t, 256>& Palette() const { return *palette; }
     int Stride() const { return (width + 3) & ~3; }
     // Index at column x of picture row y (0 = top).
     uint8_t IndexAt(int x, int y) const { return bits[size_t(height - 1 - y) * size_t(Stride()) + size_t(x)]; }
@@ -95,9 +98,9 @@ public:
     void ResetDrawing();
 
     // Every frame as the logical screen after drawing frames 0, 1, ... in turn over a backdrop of
-    // one colour. Empty when the screen would exceed maxPixels.
+    // one colour. Empty when all the screens together would hold more than maxPixels.
     std::vector<SGifComposedFrame> ComposeFrames(TColor backdrop, const SGifDrawOptions& options,
-                                                 size_t maxPixels = size_t(4096) * 4096) const;
+                                                 size_t maxPixels = size_t(1) << 26) const;
 
     // The surface a frame is drawn on; implemented over pixel views and over the drawing device.
     class ISurface {
@@ -127,7 +130,7 @@ private:
     int m_screenHeight = 0;
     bool m_hasGlobalTable = false;
     uint8_t m_backgroundIndex = 0;
-    std::array<uint32_t, 256> m_globalTable{};
+    std::shared_ptr<std::array<uint32_t, 256>> m_globalTable;
     std::optional<int> m_loopCount;
     std::string m_error;
     SDrawState m_draw;

@@ -72,7 +72,7 @@ bool CGifDecoder::IsTransparent(const SGifFrame& frame, const SGifDrawOptions& o
 void CGifDecoder::PaintFrame(ISurface& surface, int x, int y, const SGifFrame& frame,
                              const SGifDrawOptions& options) const
 {
-    std::array<uint32_t, 256> palette = frame.palette;
+    std::array<uint32_t, 256> palette = frame.Palette();
     uint32_t keyPixel = 0;
     if (options.useGifTransparency) {
         keyPixel = palette[frame.transparentIndex];
@@ -124,7 +124,7 @@ std::vector<SGifComposedFrame> CGifDecoder::ComposeFrames(TColor backdrop, const
 {
     std::vector<SGifComposedFrame> out;
     const size_t pixels = size_t(m_screenWidth) * size_t(m_screenHeight);
-    if (m_frames.empty() || pixels == 0 || pixels > maxPixels)
+    if (m_frames.empty() || pixels == 0 || pixels > maxPixels / m_frames.size())
         return out;
     SDrawState state;
     CDIBSection screen;

@@ -63,8 +63,8 @@ TEST(GifDecoder, DecodesTheSmallestKnownFile)
     EXPECT_EQ(f.IndexAt(0, 0), 0);
     EXPECT_TRUE(f.transparent);
     EXPECT_EQ(f.transparentIndex, 0);
-    EXPECT_EQ(f.palette[0], 0xFFFFFFu);
-    EXPECT_EQ(f.palette[1], 0u);
+    EXPECT_EQ(f.Palette()[0], 0xFFFFFFu);
+    EXPECT_EQ(f.Palette()[1], 0u);
     EXPECT_EQ(gif.ScreenWidth(), 1);
     EXPECT_EQ(f.delay, 0);   // a single frame keeps its zero delay
 }
@@ -134,14 +134,14 @@ TEST(GifDecoder, ReadsTablesControlAndExtensions)
     EXPECT_EQ(gif.Frame(0).disposal, kGifDisposalBackground);
     EXPECT_TRUE(gif.Frame(0).transparent);
     EXPECT_EQ(gif.Frame(0).control[0], 8 | 1);
-    EXPECT_EQ(gif.Frame(1).palette[0], 0x010203u);   // the local table wins
-    EXPECT_EQ(gif.Frame(1).palette[2], 0u);
+    EXPECT_EQ(gif.Frame(1).Palette()[0], 0x010203u);   // the local table wins
+    EXPECT_EQ(gif.Frame(1).Palette()[2], 0u);
     EXPECT_EQ(gif.Frame(1).left, 1);
     EXPECT_EQ(gif.Frame(1).disposal, kGifDisposalPrevious);
     EXPECT_EQ(gif.Frame(1).delay, 10);               // zero delay in an animation
     EXPECT_FALSE(gif.Frame(2).hasControl);
     EXPECT_FALSE(gif.Frame(2).transparent);
-    EXPECT_EQ(gif.Frame(2).palette[2], 0x0000FFu);
+    EXPECT_EQ(gif.Frame(2).Palette()[2], 0x0000FFu);
 }
 
 TEST(GifDecoder, FrameTimerPeriods)
