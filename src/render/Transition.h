@@ -9,8 +9,10 @@
 //      nothing is prepared: invalidate the whole window instead. On true, show the transition
 //      window and start a timer with TimerPeriod().
 //   3. On each tick: Step(now). Frame: repaint the transition window with Output() 1:1 at (0, 0).
-//      Done: kill the timer and hide the window (the new page then paints). Waiting: the tick came
-//      early (NextDue() says when the next one is due); nothing changed.
+//      Done: kill the timer and hide the window (the new page then paints); for types 1 to 12 that
+//      last tick has computed the final frame too (n + 1 frames in all). Waiting: the tick came
+//      early (NextDue() says when the next one is due); nothing changed. A tick that comes late
+//      counts once, as a window timer's does.
 //   4. A mouse press on the transition window: Cancel(), kill the timer, hide the window.
 // While IsRunning() the normal compositing pass draws nothing.
 
