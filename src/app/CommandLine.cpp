@@ -47,31 +47,34 @@ std::vector<std::string> ParseCommandLine(std::string_view raw)
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments)
 {
-    // A doubled quote is a literal quote wherever it stands, and an opening quote right before one
-    // would be read as part of it; so quotes are always doubled and only runs of blanks and tabs
-    // are put between quotes.
+    // A doubled quote is a literal quote wherever it stands, so quotes are always doubled. Blanks
+    // and tabs go between quotes; such a section opens right before a blank and closes right
+    // before a plain character or at the end, so that a toggling quote always follows the doubled
+    // ones of its run and is never taken for half of one.
     std::string raw;
     for (const std::string& argument : arguments) {
         if (argument.empty())
             continue;
         if (!raw.empty())
             raw += ' ';
-        std::size_t i = 0;
-        while (i < argument.size()) {
-            const char c = argument[i];
+        bool quoted = false;
+        for (const char c : argument) {
             if (c == '"') {
                 raw += "\"\"";
-                ++i;
             } else if (c == ' ' || c == '\t') {
-                raw += '"';
-                while (i < argument.size() && (argument[i] == ' ' || argument[i] == '\t'))
-                    raw += argument[i++];
-                raw += '"';
-            } else {
+                if (!quoted)
+                    raw += '"';
+                quoted = true;
                 raw += c;
-                ++i;
+            } else {
+                if (quoted)
+                    raw += '"';
+                quoted = false;
+                raw += c;
             }
         }
+        if (quoted)
+            raw += '"';
     }
     return raw;
 }

@@ -54,6 +54,7 @@ TEST(CommandLine, JoinRoundTripsThroughParse)
         {"with blank", "tab\there", "quote\"inside", "\"leading", "trailing\""},
         {"a", "", "b"},
         {"\"", "\"\"", " \"", "\" ", "\"x\" y", "\t\t"},
+        {"a\t \"\"\"\"\" F5", "x \" y", "\" \""},
     };
     for (const Args& args : cases) {
         Args expected;
