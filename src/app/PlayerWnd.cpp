@@ -446,7 +446,13 @@ void CPlayerWnd::HandleDeleteObject(SDeleteObjectRequest* request)
         || m_pages->IndexOf(page) >= 0;
     if (!known)
         return;
-    CPageObject* object = owned->object;
+    // Only an object still on the page is touched: a second request for it finds nothing.
+    CPageObject* object = nullptr;
+    for (const auto& candidate : page->objects)
+        if (candidate.get() == owned->object)
+            object = candidate.get();
+    if (!object)
+        return;
     SRect rect = object->rect;
     if (m_pressedObject == object)
         m_pressedObject = nullptr;

@@ -28,7 +28,7 @@ TEST_F(ObjectsTest, DeletedObjectGoesAfterTheRunningScript)
 {
     CProjectBuilder project;
     project.AddObject(kKindRectangle, "Box", {10, 10, 50, 50});
-    SetScript(project.Page().startScript, "DeleteObject(\"Box\")\nduring = objectwidth(Box)");
+    SetScript(project.Page().startScript, "DeleteObject(\"Box\")\nDeleteObject(\"Box\")\nduring = objectwidth(Box)");
     CPageObject& probe = project.AddObject(kKindScript, "Probe", {0, 0, 16, 16});
     probe.flag1 = true;
     probe.hoverTarget = "P";
