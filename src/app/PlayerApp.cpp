@@ -152,71 +152,6 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         return files.ToWindows(host).value_or(host);
     };
 
-    // The project's command line: argument 0 is the project in Windows form, the rest as given.
-    std::vector<std::string> arguments;
-    if (!options.project.empty()) {
-        arguments.push_back(toWindows(options.project));
-        for (const std::string& argument : options.arguments)
-            if (!argument.empty())
-                arguments.push_back(codePage.FromUtf8(argument));
-    }
-    arguments = LimitCommandLine(std::move(arguments));
-    const std::string rawCommandLine = JoinCommandLine(arguments);
-    CPlayerWnd::SStartUp startUp;
-    if (arguments.size() >= 2) {
-        if (std::optional<SNewWindowArgument> newWindow = ParseNewWindowArgument(arguments[1])) {
-            startUp.newWindow = newWindow->newWindow;
-            startUp.startPage = newWindow->startPage;
-            arguments.resize(1);
-        }
-    }
-    startUp.arguments = arguments;
-
-    // Where the project comes from: a stand-alone file given as argument 0, else this player's own
-    // trailer (a project file given as argument 0 replaces its project), else a project file.
-    const std::string argumentHost = arguments.empty() ? std::string()
-        : IsWindowsForm(arguments[0]) ? files.ToHost(arguments[0]).value_or(options.project) : options.project;
-    std::string programPath = toWindows(m_io.ownExecutable);
-    std::vector<uint8_t> projectBytes;
-    std::vector<uint8_t> appendedBytes;          // the fallback when a project file fails to load
-    std::optional<std::string> projectFolder;   // set when a separate project file is played
-    SStandAloneResult standAlone;
-    const bool argumentIsStandAlone = !argumentHost.empty() && HasStandAloneTrailer(argumentHost);
-    const bool ownIsStandAlone = HasStandAloneTrailer(m_io.ownExecutable);
-    if (argumentIsStandAlone || ownIsStandAlone) {
-        const std::string host = argumentIsStandAlone ? argumentHost : m_io.ownExecutable;
-        if (argumentIsStandAlone)
-            programPath = arguments[0];
-        standAlone = ReadStandAlone(host, programPath);
-        if (!standAlone.ok())
-            return Fail(standAlone.message);
-        projectBytes = std::move(standAlone.project);
-        startUp.oneInstance = standAlone.oneInstance;
-        startUp.guid = standAlone.guid;
-    }
-    if (!argumentIsStandAlone && !argumentHost.empty()) {
-        // A file that is no project is ignored when a project is appended; it is only an argument.
-        std::optional<std::vector<uint8_t>> bytes = files.ReadFile(arguments[0]);
-        if (bytes && LooksLikeProject(*bytes)) {
-            appendedBytes = std::move(projectBytes);
-            projectBytes = std::move(*bytes);
-            projectFolder = FolderOfPath(arguments[0]);
-        } else if (!ownIsStandAlone) {
-            return Fail(bytes ? options.project + " is not a project file" : "Cannot Open " + arguments[0]);
-        }
-    }
-    if (projectBytes.empty()) {
-        m_io.err(PlayerUsage());
-        return Fail("no project to play: this player carries none, so give a project or stand-alone file");
-    }
-
-    // One running copy per one-instance stand-alone file: a second one hands over its command line.
-    CSingleInstance instance;
-    if (startUp.oneInstance && !startUp.newWindow && !instance.Acquire(startUp.guid)) {
-        CSingleInstance::SendActivation(startUp.guid, FileNameOfPath(programPath), rawCommandLine);
-        return 0;
-    }
-
     // The platform back end.
     std::unique_ptr<CHeadlessMessageLoop> headlessLoop;
     std::unique_ptr<CHeadlessWindow> headlessWindow;
@@ -260,6 +195,81 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         clipboard = std::make_unique<CQtClipboard>(codePage);
         qtLists = std::make_unique<CQtListViewFactory>(*qtWindow, codePage);
         qtBubble = std::make_unique<CQtBubbleWindow>(qtWindow->widget());
+    }
+
+    // Failures before the window exists are shown in a box of the player's own, as the player
+    // always showed them, and told on the standard error.
+    auto showFailure = [&](const std::string& message) {
+        SMessageBox box;
+        box.caption = "qlxplayer";
+        box.text = message;
+        dialogs->MessageBox(box);
+        return Fail(message);
+    };
+
+    // The project's command line: argument 0 is the project in Windows form, the rest as given.
+    std::vector<std::string> arguments;
+    if (!options.project.empty()) {
+        arguments.push_back(toWindows(options.project));
+        for (const std::string& argument : options.arguments)
+            if (!argument.empty())
+                arguments.push_back(codePage.FromUtf8(argument));
+    }
+    arguments = LimitCommandLine(std::move(arguments));
+    const std::string rawCommandLine = JoinCommandLine(arguments);
+    CPlayerWnd::SStartUp startUp;
+    if (arguments.size() >= 2) {
+        if (std::optional<SNewWindowArgument> newWindow = ParseNewWindowArgument(arguments[1])) {
+            startUp.newWindow = newWindow->newWindow;
+            startUp.startPage = newWindow->startPage;
+            arguments.resize(1);
+        }
+    }
+    startUp.arguments = arguments;
+
+    // Where the project comes from: a stand-alone file given as argument 0, else this player's own
+    // trailer (a project file given as argument 0 replaces its project), else a project file.
+    const std::string argumentHost = arguments.empty() ? std::string()
+        : IsWindowsForm(arguments[0]) ? files.ToHost(arguments[0]).value_or(options.project) : options.project;
+    std::string programPath = toWindows(m_io.ownExecutable);
+    std::vector<uint8_t> projectBytes;
+    std::vector<uint8_t> appendedBytes;          // the fallback when a project file fails to load
+    std::optional<std::string> projectFolder;   // set when a separate project file is played
+    SStandAloneResult standAlone;
+    const bool argumentIsStandAlone = !argumentHost.empty() && HasStandAloneTrailer(argumentHost);
+    const bool ownIsStandAlone = HasStandAloneTrailer(m_io.ownExecutable);
+    if (argumentIsStandAlone || ownIsStandAlone) {
+        const std::string host = argumentIsStandAlone ? argumentHost : m_io.ownExecutable;
+        if (argumentIsStandAlone)
+            programPath = arguments[0];
+        standAlone = ReadStandAlone(host, programPath);
+        if (!standAlone.ok())
+            return showFailure(standAlone.message);
+        projectBytes = std::move(standAlone.project);
+        startUp.oneInstance = standAlone.oneInstance;
+        startUp.guid = standAlone.guid;
+    }
+    if (!argumentIsStandAlone && !argumentHost.empty()) {
+        // A file that is no project is ignored when a project is appended; it is only an argument.
+        std::optional<std::vector<uint8_t>> bytes = files.ReadFile(arguments[0]);
+        if (bytes && LooksLikeProject(*bytes)) {
+            appendedBytes = std::move(projectBytes);
+            projectBytes = std::move(*bytes);
+            projectFolder = FolderOfPath(arguments[0]);
+        } else if (!ownIsStandAlone) {
+            return showFailure(bytes ? options.project + " is not a project file" : "Cannot Open " + arguments[0] + "\n");
+        }
+    }
+    if (projectBytes.empty()) {
+        m_io.err(PlayerUsage());
+        return Fail("no project to play: this player carries none, so give a project or stand-alone file");
+    }
+
+    // One running copy per one-instance stand-alone file: a second one hands over its command line.
+    CSingleInstance instance;
+    if (startUp.oneInstance && !startUp.newWindow && !instance.Acquire(startUp.guid)) {
+        CSingleInstance::SendActivation(startUp.guid, FileNameOfPath(programPath), rawCommandLine);
+        return 0;
     }
 
     CPathMacros macros;

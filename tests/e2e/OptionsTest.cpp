@@ -60,5 +60,26 @@ TEST_F(OptionsTest, BadOptionsAndEventsEndTheRunWithAReason)
     EXPECT_NE(r.err.find("Cannot Open"), std::string::npos) << r.err;
 }
 
+TEST_F(OptionsTest, DamagedStandAloneFilesAreReportedAndNotPlayed)
+{
+    auto file = [](std::string_view marker, uint8_t size) {
+        std::string bytes = "MZ" + std::string(70, 'x') + std::string(marker);
+        bytes += char(size);
+        bytes += std::string(3, '\0');
+        return bytes;
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {file("STANDALONE", 0xFF), "message-box qlxplayer | Corrupted stand-alone file (2) -> 1"},   // before the start
+        {file("STANDALONE", 0x40), "message-box qlxplayer | Corrupted stand-alone file (2) -> 1"},   // no project magic
+        {file("STANDALON_", 0x40), "message-box qlxplayer | "},   // no trailer: only a file that is no project
+    };
+    for (const auto& [bytes, line] : cases) {
+        SRunResult r = Run(WriteFile("game.exe", bytes), "");
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(r.log.size(), 1u);
+        EXPECT_EQ(r.log[0].rfind(line, 0), 0u) << r.log[0];
+    }
+}
+
 } // namespace
 } // namespace qlx::e2e
