@@ -291,26 +291,37 @@ void CDrawDevice::ThinLine(SPoint from, SPoint to)
 {
     // Bresenham from the start point; the end point itself is left out, so that joined lines
     // do not draw their common points twice (which matters for styled and inverted lines).
+    // Distances are 64-bit: projects may hold coordinates anywhere in the 32-bit range.
     const SDashPattern* pattern = PatternFor(m_state.penStyle);
     const uint32_t on = ColorToPixel32(m_state.penColor);
     const uint32_t off = ColorToPixel32(m_state.bkColor);
     const bool opaqueGaps = m_state.bkMode == EBkMode::Opaque;
-    int x = from.x - m_state.origin.x;
-    int y = from.y - m_state.origin.y;
-    const int x1 = to.x - m_state.origin.x;
-    const int y1 = to.y - m_state.origin.y;
-    const int dx = std::abs(x1 - x), sx = x < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y), sy = y < y1 ? 1 : -1;
-    int err = dx + dy;
+    int64_t x = int64_t(from.x) - m_state.origin.x;
+    int64_t y = int64_t(from.y) - m_state.origin.y;
+    const int64_t x1 = int64_t(to.x) - m_state.origin.x;
+    const int64_t y1 = int64_t(to.y) - m_state.origin.y;
+    const int64_t dx = x1 > x ? x1 - x : x - x1, sx = x < x1 ? 1 : -1;
+    const int64_t dy = -(y1 > y ? y1 - y : y - y1), sy = y < y1 ? 1 : -1;
+    // A line that passes wholly beside the image draws nothing; skipping the walk keeps a line with
+    // far-off end points from costing billions of steps. The style counter moves on as if drawn.
+    if (std::max(x, x1) < 0 || std::min(x, x1) >= m_image.width() || std::max(y, y1) < 0 ||
+        std::min(y, y1) >= m_image.height()) {
+        m_styleCounter += uint32_t(std::max(dx, -dy));
+        return;
+    }
+    int64_t err = dx + dy;
     while (x != x1 || y != y1) {
-        if (!pattern)
-            PutPixel(x, y, on);
-        else if (PatternOn(*pattern, m_styleCounter))
-            PutPixel(x, y, on);
-        else if (opaqueGaps)
-            PutPixel(x, y, off);
+        const bool inside = x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height();
+        if (inside) {
+            if (!pattern)
+                PutPixel(int(x), int(y), on);
+            else if (PatternOn(*pattern, m_styleCounter))
+                PutPixel(int(x), int(y), on);
+            else if (opaqueGaps)
+                PutPixel(int(x), int(y), off);
+        }
         ++m_styleCounter;
-        const int e2 = 2 * err;
+        const int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;

@@ -71,6 +71,23 @@ TEST(DrawDevice, LinesLeaveOutTheirEndPixel)
     }
 }
 
+// Projects may place lines anywhere in the 32-bit range: the distance must not overflow and a line
+// that passes beside the image must not be walked step by step.
+TEST(DrawDevice, LinesWithFarOffEndsDrawOnlyWhereTheyCrossTheImage)
+{
+    QImage image = White(12, 12);
+    CDrawDevice dc(image);
+    dc.SetPen(kBlack);
+    dc.Line({INT32_MIN + 1, -3}, {INT32_MAX - 1, -3});
+    dc.Line({-2000000000, 20}, {2000000000, 2000000000});
+    EXPECT_TRUE(PixelsOf(image, kBlack).empty());
+
+    dc.Line({-100000, 5}, {100000, 5});
+    const auto ink = PixelsOf(image, kBlack);
+    EXPECT_EQ(ink.size(), size_t(12));
+    EXPECT_TRUE(ink.count({0, 5}) && ink.count({11, 5}));
+}
+
 TEST(DrawDevice, JoinedLinesOfAClosedOutlineCoverEveryCornerOnce)
 {
     QImage image = White(12, 12);
