@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -140,6 +141,56 @@ TEST_F(SQtFixture, InputIsMappedToPagePixelsAndKeyCodes)
     EXPECT_FALSE(close.isAccepted());   // the player decides about closing
     EXPECT_TRUE(loop.IsKeyDown(kVkF1));
     EXPECT_TRUE(loop.IsKeyDown(kVkRButton));
+}
+
+// A box shown by a mouse-down script: the release goes to the box, not to the player.
+struct SModalOnPress : SRecorder {
+    CQtWindow* window = nullptr;
+    CQtDialogs dialogs;
+    QWidget* grabberWhileShown = nullptr;
+    void OnMouseDown(EMouseButton b, SPoint p, uint32_t state) override
+    {
+        SRecorder::OnMouseDown(b, p, state);
+        window->CaptureMouse(true);   // as a held button does
+        QTimer::singleShot(0, [this] {
+            grabberWhileShown = QWidget::mouseGrabber();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                    box->button(QMessageBox::Ok)->click();
+        });
+        dialogs.MessageBox(MessageBoxFromFlags("T", "Pressed", 0));
+    }
+    void OnMouseMove(SPoint p, uint32_t state) override
+    {
+        log.push_back("move" + std::to_string(p.x) + "," + std::to_string(p.y) + (state & kStateLButton ? "L" : ""));
+    }
+};
+
+TEST(QtWindowModal, BoxOnPressEndsTheCaptureAndForgetsTheSwallowedRelease)
+{
+    CQtMessageLoop loop;
+    CQtWindow window;
+    SModalOnPress rec;
+    rec.window = &window;
+    loop.SetHandler(&rec);
+    loop.AttachWindow(&window);
+    window.SetViewScale(2.0);
+    window.SetClientSize({100, 80});
+    window.Show(EShowState::Normal);
+    QApplication::processEvents();
+    QWidget* w = window.widget();
+    QCursor::setPos(w->mapToGlobal(QPoint(61, 81)));
+    QApplication::processEvents();
+    rec.log.clear();
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(21, 41), w->mapToGlobal(QPointF(21, 41)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(rec.grabberWhileShown, nullptr);   // else no click could reach the box
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(loop.IsKeyDown(kVkLButton));
+    // Where the pointer rests after the box, with no button held.
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"down10,20", "move30,40"}));
 }
 
 TEST(QtDialogs, MessageBoxesReturnTheOriginalIdsAndTimeOut)

@@ -49,6 +49,8 @@ public:
     // Called by the window: input translated to page coordinates and key codes, and the paint of
     // the invalid region into the frame image (before the window shows the frame).
     void DeliverInput(const SInputEvent& event);
+    // Forgets the buttons and keys held: their releases go to a modal box, not to the player.
+    void ForgetHeldInput() { m_input.Clear(); }
     void PaintInvalid();
     const CRegion& InvalidRegion() const { return m_invalid; }
     IWindowHandler* handler() const { return m_handler; }

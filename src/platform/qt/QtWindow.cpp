@@ -173,6 +173,31 @@ protected:
     // Tab belongs to the project's key bindings, not to focus moves.
     bool focusNextPrevChild(bool) override { return false; }
 
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked) {
+            // A modal box takes the input as a disabled window would lose it: the capture ends
+            // (else the grab keeps every click from the box) and the releases the box receives
+            // no longer count as held buttons and keys here.
+            if (QWidget::mouseGrabber() == this)
+                releaseMouse();
+            if (CQtMessageLoop* loop = m_owner.loop())
+                loop->ForgetHeldInput();
+        } else if (event->type() == QEvent::WindowUnblocked) {
+            // The pointer may have moved while the box had it; a move where it rests now brings
+            // the hover state up to date, as the original system's synthetic move did.
+            const QPoint at = mapFromGlobal(QCursor::pos());
+            if (rect().contains(at)) {
+                SInputEvent e;
+                e.kind = SInputEvent::EKind::MouseMove;
+                e.point = m_owner.Mapping().ToPage(at.x(), at.y());
+                e.modifiers = ModifierState(QGuiApplication::queryKeyboardModifiers());
+                Deliver(e);
+            }
+        }
+        return QWidget::event(event);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         CQtMessageLoop* loop = m_owner.loop();
