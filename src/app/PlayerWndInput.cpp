@@ -1,4 +1,4 @@
-// Mouse, keys, cursors and click actions of the player window.
+// Mouse, cursors and click actions of the player window.
 
 #include "app/PlayerWnd.h"
 
@@ -564,100 +564,6 @@ void CPlayerWnd::OnMouseMove(SPoint point, uint32_t keyState)
     }
     Hover(point);
     UpdateCursor();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Keys
-
-namespace {
-
-std::string KeyName(int code, const IMessageLoop& loop)
-{
-    std::string name;
-    if (code >= 32 && code < 256)
-        name = std::string(1, char(code));
-    if (loop.IsKeyDown(kVkDown))
-        name = "DOWN";
-    if (loop.IsKeyDown(kVkUp))
-        name = "UP";
-    if (loop.IsKeyDown(kVkLeft))
-        name = "LEFT";
-    if (loop.IsKeyDown(kVkRight))
-        name = "RIGHT";
-    switch (code) {
-    case kVkBack: name = "BACK"; break;
-    case kVkTab: name = "TAB"; break;
-    case kVkReturn: name = "ENTER"; break;
-    case kVkEscape: name = "ESC"; break;
-    case kVkSpace: name = "SPACE"; break;
-    case kVkPrior: name = "PAGEUP"; break;
-    case kVkNext: name = "PAGEDOWN"; break;
-    case kVkEnd: name = "END"; break;
-    case kVkHome: name = "HOME"; break;
-    case kVkInsert: name = "INSERT"; break;
-    case kVkDelete: name = "DELETE"; break;
-    case kVkF1: name = "F1"; break;
-    default:
-        if (code >= kVkNumpad0 && code <= kVkNumpad0 + 9)
-            name = std::string(1, char('0' + code - kVkNumpad0));
-        break;
-    }
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
-}
-
-CPageObject* KeyScriptOn(CPage* page, const std::string& name, bool shift, bool control, bool alt)
-{
-    if (!page)
-        return nullptr;
-    for (auto& object : page->objects) {
-        if (object->kind == kKindScript && object->flag1 && object->hoverTarget == name && object->flag2 == shift
-            && object->flag3 == control && (object->kindValues[0] != 0) == alt)
-            return object.get();
-    }
-    return nullptr;
-}
-
-} // namespace
-
-bool CPlayerWnd::KeyToScript(int keyCode)
-{
-    if (!m_pages || !m_pages->CurrentPage())
-        return false;
-    IMessageLoop& loop = *m_services.loop;
-    const std::string name = KeyName(keyCode, loop);
-    const bool shift = loop.IsKeyDown(kVkShift);
-    const bool control = loop.IsKeyDown(kVkControl);
-    const bool alt = loop.IsKeyDown(kVkMenu);
-    CPageObject* found = KeyScriptOn(m_pages->masterLayer.get(), name, shift, control, alt);
-    if (CPageObject* onPage = KeyScriptOn(m_pages->CurrentPage(), name, shift, control, alt))
-        found = onPage;
-    if (!found)
-        return false;
-    RunScript(found->scripts[kScriptMain], found->name);
-    return true;
-}
-
-void CPlayerWnd::OnKeyDown(int virtualKey, uint32_t keyState, bool systemKey)
-{
-    CollectRetired();
-    KeyToScript(virtualKey);
-    for (IPlayerExtension* extension : m_extensions)
-        if (extension->OnKeyDown(virtualKey, keyState))
-            return;
-    // Escape is the dialog's close request; Tab and Enter never reach the dialog's own handling, so
-    // Enter never closes the window.
-    if (virtualKey == kVkEscape && !systemKey)
-        OnCancel();
-}
-
-void CPlayerWnd::OnChar(char32_t character)
-{
-    for (IPlayerExtension* extension : m_extensions)
-        if (extension->OnChar(character))
-            return;
 }
 
 } // namespace qlx
