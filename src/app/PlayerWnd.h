@@ -2,8 +2,10 @@
 // The player window: the one window of the player. It owns the loaded project (settings and page
 // list), the variables and the dispatcher, the timers and cursors, and every event arrives here
 // from the platform's message loop. The work is split over several files:
-//   PlayerWnd.cpp        loading projects, initialisation, paint, messages, the exit and close paths
-//   PlayerWndInput.cpp   mouse, keys, cursors, click actions
+//   PlayerWnd.cpp        loading projects, initialisation, paint, the exit and close paths
+//   PlayerWndMessages.cpp  private messages, activation by a second copy
+//   PlayerWndInput.cpp   mouse, cursors, click actions
+//   PlayerWndKeys.cpp    keys
 //   PlayerWndTimers.cpp  timers and the clock
 //   PlayerWndPages.cpp   page changes, page set-up and start, the window side of showing objects
 //   PlayerWndHost.cpp    what the dispatcher and the evaluator ask of the window
