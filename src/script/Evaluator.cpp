@@ -36,7 +36,6 @@ namespace {
 // Deep enough for any script; shallow enough that a run of brackets cannot exhaust the stack.
 constexpr int kMaxNesting = 200;
 constexpr double kLimit = 1e301;
-constexpr double kEqualTolerance = 1e-10;
 
 constexpr std::string_view kStringAfterName =
     "String on wrong place \nor using string in non-string expression.";
@@ -63,21 +62,29 @@ void CEvaluator::Impl::Fail(int code, std::string_view extra, bool wholeExpressi
     }
 }
 
-double CEvaluator::Impl::Run(std::string_view text, bool condition)
+double CEvaluator::Impl::Run(std::string_view text, bool condition, CEvaluator::SHandle* handle)
 {
-    SProgramCache& cache = condition ? conditions : assignments;
-    auto& recent = cache.recent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % cache.recent.size()];
     SProgram* known = nullptr;
-    if (recent.data == text.data() && recent.program && recent.program->key == text) {
-        known = recent.program;
-    } else if ((known = cache.index.Find(text))) {
-        recent = {text.data(), known};
+    if (handle && handle->program && handle->generation == generation && handle->data == text.data() &&
+        handle->size == text.size()) {
+        known = static_cast<SProgram*>(handle->program);
+    } else {
+        SProgramCache& cache = condition ? conditions : assignments;
+        auto& recent = cache.recent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % cache.recent.size()];
+        if (recent.data == text.data() && recent.program && recent.program->key == text) {
+            known = recent.program;
+        } else if ((known = cache.index.Find(text))) {
+            recent = {text.data(), known};
+        }
+        if (known && handle)
+            *handle = {known, text.data(), text.size(), generation};
     }
     if (known) {
         if (known->replayable)
             return Replay(*known);
         return Interpret(text, condition, nullptr);
     }
+    SProgramCache& cache = condition ? conditions : assignments;
     auto program = std::make_unique<SProgram>();
     const double value = Interpret(text, condition, program.get());
     if (st.error || !program->Seal())
@@ -88,6 +95,11 @@ double CEvaluator::Impl::Run(std::string_view text, bool condition)
         program->literals = {};
     } else {
         program->text = st.text;
+        // Replays hold their values here; the stacks only grow, so every recording fits.
+        if (numbers.size() < program->numberDepth)
+            numbers.resize(program->numberDepth);
+        if (texts.size() < program->textDepth)
+            texts.resize(program->textDepth);
     }
     // Scripts that build their expressions at run time could grow the cache without end.
     constexpr size_t kMaxPrograms = 4096;
@@ -95,9 +107,12 @@ double CEvaluator::Impl::Run(std::string_view text, bool condition)
         cache.index.Clear();
         cache.programs.clear();
         cache.recent.fill({});
+        ++generation;
     }
     program->key.assign(text);
     cache.index.Insert(program.get());
+    if (handle)
+        *handle = {program.get(), text.data(), text.size(), generation};
     cache.programs.push_back(std::move(program));
     return value;
 }
@@ -145,19 +160,6 @@ double CEvaluator::Impl::Expression()
     }
     --st.depth;
     return value;
-}
-
-double CEvaluator::Impl::Compare(uint8_t kind, double left, double right)
-{
-    switch (kind) {
-    case SProgram::kEqual: return std::fabs(left - right) <= kEqualTolerance ? 1.0 : 0.0;
-    case SProgram::kLess: return left < right ? 1.0 : 0.0;
-    case SProgram::kGreater: return left > right ? 1.0 : 0.0;
-    case SProgram::kLessEqual: return left <= right ? 1.0 : 0.0;
-    case SProgram::kGreaterEqual: return left >= right ? 1.0 : 0.0;
-    case SProgram::kDifferent: return left != right ? 1.0 : 0.0;
-    default: return left;   // "<<" and ">>" read their right operand and keep the left value
-    }
 }
 
 double CEvaluator::Impl::Comparison()
@@ -524,6 +526,22 @@ CEvaluator::~CEvaluator() { delete m_impl; }
 
 double CEvaluator::Evaluate(std::string_view text) { return m_impl->Run(text, false); }
 double CEvaluator::EvaluateCondition(std::string_view text) { return m_impl->Run(text, true); }
+// The handle's recording is replayed here directly; everything else takes the full way.
+double CEvaluator::Evaluate(std::string_view text, SHandle& handle)
+{
+    if (handle.program && handle.generation == m_impl->generation && handle.data == text.data() &&
+        handle.size == text.size() && static_cast<SProgram*>(handle.program)->replayable)
+        return m_impl->Replay(*static_cast<SProgram*>(handle.program));
+    return m_impl->Run(text, false, &handle);
+}
+
+double CEvaluator::EvaluateCondition(std::string_view text, SHandle& handle)
+{
+    if (handle.program && handle.generation == m_impl->generation && handle.data == text.data() &&
+        handle.size == text.size() && static_cast<SProgram*>(handle.program)->replayable)
+        return m_impl->Replay(*static_cast<SProgram*>(handle.program));
+    return m_impl->Run(text, true, &handle);
+}
 bool CEvaluator::HasError() const { return m_impl->st.error; }
 const std::string& CEvaluator::ErrorMessage() const { return m_impl->st.message; }
 const std::string& CEvaluator::ErrorDetail() const { return m_impl->st.detail; }
@@ -567,6 +585,7 @@ std::string CEvaluator::NormaliseName(std::string_view name, const CEvaluator& s
 }
 
 const std::vector<CVariable*>& CEvaluator::Variables() const { return m_impl->vars.Variables(); }
+CVariable* CEvaluator::FindExact(std::string_view name) { return m_impl->vars.Find(name); }
 
 const CVariable* CEvaluator::FindIgnoringCase(std::string_view name) const
 {

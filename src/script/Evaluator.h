@@ -66,6 +66,19 @@ public:
     double Evaluate(std::string_view text);
     // Evaluates in condition mode (= compares).
     double EvaluateCondition(std::string_view text);
+
+    // What a caller that evaluates one unchanging text again and again (the lines of a loop body)
+    // keeps between the evaluations, so that the recording of the text is found without looking
+    // the text up. The text must stay the same bytes at the same address while the handle is used;
+    // a handle is tied to one mode and one evaluator. The results are those of the plain calls.
+    struct SHandle {
+        void* program = nullptr;
+        const char* data = nullptr;
+        size_t size = 0;
+        uint64_t generation = 0;
+    };
+    double Evaluate(std::string_view text, SHandle& handle);
+    double EvaluateCondition(std::string_view text, SHandle& handle);
     bool HasError() const;
     const std::string& ErrorMessage() const;
     const std::string& ErrorDetail() const;
@@ -82,6 +95,9 @@ public:
     static std::string NormaliseName(std::string_view name, const CEvaluator& store);
     // Every variable in creation order.
     const std::vector<CVariable*>& Variables() const;
+    // The variable of exactly this name (no normalising); null when absent. Records stay in place
+    // and are never removed while the evaluator lives, so the pointer may be kept.
+    CVariable* FindExact(std::string_view name);
     // Case-blind look-up used for CBK_ system variables; null when absent.
     const CVariable* FindIgnoringCase(std::string_view name) const;
 

@@ -86,6 +86,8 @@ struct CEvaluator::Impl {
     // Recorded evaluations by expression text, one cache per mode.
     SProgramCache assignments;
     SProgramCache conditions;
+    // Counts the times a cache dropped its recordings: handles of an older generation are stale.
+    uint64_t generation = 1;
     std::vector<double> numbers;      // replay stacks, kept for their capacity
     std::vector<std::string> texts;
     std::string replayName;
@@ -153,12 +155,25 @@ struct CEvaluator::Impl {
             st.recording->replayable = false;
     }
     double Replay(SProgram& program);
+    CVariable* ReplayElement(SProgram::SSlot& slot, double index, bool text, bool create);
     void AppendSystemValue(const CVariable& variable, std::string& out) const;
 
     // Evaluator.cpp: cursor, errors and the numeric grammar.
-    double Run(std::string_view text, bool condition);
+    double Run(std::string_view text, bool condition, CEvaluator::SHandle* handle = nullptr);
     double Interpret(std::string_view text, bool condition, SProgram* recording);
-    static double Compare(uint8_t kind, double left, double right);
+    static double Compare(uint8_t kind, double left, double right)
+    {
+        constexpr double kEqualTolerance = 1e-10;
+        switch (kind) {
+        case SProgram::kEqual: return std::fabs(left - right) <= kEqualTolerance ? 1.0 : 0.0;
+        case SProgram::kLess: return left < right ? 1.0 : 0.0;
+        case SProgram::kGreater: return left > right ? 1.0 : 0.0;
+        case SProgram::kLessEqual: return left <= right ? 1.0 : 0.0;
+        case SProgram::kGreaterEqual: return left >= right ? 1.0 : 0.0;
+        case SProgram::kDifferent: return left != right ? 1.0 : 0.0;
+        default: return left;   // "<<" and ">>" read their right operand and keep the left value
+        }
+    }
     static double PowerOf(double base, double exponent);
     static double CompareText(uint8_t kind, std::string_view text, std::string_view other);
     void Fail(int code, std::string_view extra, bool wholeExpressionAsDetail = false);

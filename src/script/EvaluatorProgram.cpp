@@ -26,8 +26,16 @@ bool SProgram::Seal()
     std::vector<SOp> joined;
     joined.reserve(ops.size());
     for (size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i].op == kLoad && i + 1 < ops.size() && ops[i + 1].op == kLimit) {
+        const bool limitNext = i + 1 < ops.size() && ops[i + 1].op == kLimit;
+        if (ops[i].op == kLoad && limitNext) {
             joined.push_back({kLoadChecked, 0, ops[i].arg, ops[i + 1].arg, 0.0});
+            ++i;
+        } else if (ops[i].op == kStore && limitNext) {
+            joined.push_back({kStoreChecked, 0, ops[i].arg, ops[i + 1].arg, 0.0});
+            ++i;
+        } else if ((ops[i].op == kTextAssign || ops[i].op == kTextAssignAt) && limitNext) {
+            // A text assignment leaves 1, which no limit check can change.
+            joined.push_back(ops[i]);
             ++i;
         } else {
             joined.push_back(ops[i]);
@@ -47,7 +55,7 @@ bool SProgram::Seal()
         case kTextBegin: ++texts; break;
         case kTextAssign: case kTextCompare: case kVal: --texts; ++numbers; break;
         case kTextAssignAt: case kTextCompareAt: --texts; break;
-        default: break;   // kLoadAt, kStore, kLimit, kTrunc, kAbs, kRandom and the text terms
+        default: break;   // kLoadAt, kStore, kStoreChecked, kLimit, kTrunc, kAbs, kRandom and the text terms
         }
         if (numbers < 0 || texts < 0)
             return false;
@@ -59,53 +67,56 @@ bool SProgram::Seal()
     return numbers == 1 && texts == 0;
 }
 
+// An array element by the grammar's name for it (prefix, index truncated toward zero), found
+// through the slot's own table for small indexes. Missing elements are created when asked.
+CVariable* CEvaluator::Impl::ReplayElement(SProgram::SSlot& slot, double index, bool text, bool create)
+{
+    constexpr int32_t kCachedIndexes = 1024;
+    const int32_t i = TruncToInt(index);
+    const bool cached = i >= 0 && i < kCachedIndexes;
+    if (cached && size_t(i) < slot.elements.size() && slot.elements[size_t(i)])
+        return slot.elements[size_t(i)];
+    replayName.assign(slot.name);
+    replayName += text ? "$[" : "[";
+    AppendInt(replayName, i);
+    replayName += ']';
+    CVariable* variable = vars.Find(replayName);
+    if (!variable && create) {
+        if (text)
+            vars.SetText(replayName, {});
+        else
+            vars.SetNumber(replayName, 0.0);
+        variable = vars.Find(replayName);
+    }
+    if (variable && cached) {
+        if (slot.elements.size() <= size_t(i))
+            slot.elements.resize(size_t(i) + 1, nullptr);
+        slot.elements[size_t(i)] = variable;
+    }
+    return variable;
+}
+
 double CEvaluator::Impl::Replay(SProgram& program)
 {
     st.lastText.clear();
     st.error = false;
     st.message.clear();
     st.detail.clear();
-    if (numbers.size() < program.numberDepth)
-        numbers.resize(program.numberDepth);
-    if (texts.size() < program.textDepth)
-        texts.resize(program.textDepth);
+    // The stacks were made deep enough when the program was recorded.
+    // Plain pointers: the compiler cannot tell that the stores below leave the vectors alone.
     double* const stack = numbers.data();
+    std::string* const textStack = texts.data();
+    SProgram::SSlot* const slots = program.slots.data();
     size_t top = 0;   // values on the stack
     size_t textTop = 0;
-    std::vector<SProgram::SSlot>& slots = program.slots;
 
-    // An array element by the grammar's name for it (prefix, index truncated toward zero), found
-    // through the slot's own table for small indexes. Missing elements are created when asked.
-    constexpr int32_t kCachedIndexes = 1024;
-    auto element = [&](SProgram::SSlot& slot, double index, bool text, bool create) -> CVariable* {
-        const int32_t i = TruncToInt(index);
-        const bool cached = i >= 0 && i < kCachedIndexes;
-        if (cached && size_t(i) < slot.elements.size() && slot.elements[size_t(i)])
-            return slot.elements[size_t(i)];
-        replayName.assign(slot.name);
-        replayName += text ? "$[" : "[";
-        AppendInt(replayName, i);
-        replayName += ']';
-        CVariable* variable = vars.Find(replayName);
-        if (!variable && create) {
-            if (text)
-                vars.SetText(replayName, {});
-            else
-                vars.SetNumber(replayName, 0.0);
-            variable = vars.Find(replayName);
-        }
-        if (variable && cached) {
-            if (slot.elements.size() <= size_t(i))
-                slot.elements.resize(size_t(i) + 1, nullptr);
-            slot.elements[size_t(i)] = variable;
-        }
-        return variable;
-    };
     auto textOf = [](const CVariable* variable) {
         return variable ? std::string_view(variable->text) : std::string_view();
     };
 
-    for (const SProgram::SOp& op : program.ops) {
+    const SProgram::SOp* const end = program.ops.data() + program.ops.size();
+    for (const SProgram::SOp* next = program.ops.data(); next != end; ++next) {
+        const SProgram::SOp& op = *next;
         switch (op.op) {
         case SProgram::kPush:
             stack[top++] = op.number;
@@ -128,7 +139,7 @@ double CEvaluator::Impl::Replay(SProgram& program)
             break;
         }
         case SProgram::kLoadAt: {
-            const CVariable* variable = element(slots[size_t(op.arg)], stack[top - 1], false, false);
+            const CVariable* variable = ReplayElement(slots[size_t(op.arg)], stack[top - 1], false, false);
             stack[top - 1] = variable ? variable->number : 0.0;
             break;
         }
@@ -142,9 +153,25 @@ double CEvaluator::Impl::Replay(SProgram& program)
             }
             break;
         }
+        case SProgram::kStoreChecked: {
+            SProgram::SSlot& slot = slots[size_t(op.arg)];
+            if (CVariable* variable = Resolve(slot, vars)) {
+                variable->number = stack[top - 1];
+            } else {
+                vars.SetNumber(slot.name, stack[top - 1]);
+                slot.variable = vars.Find(slot.name);
+            }
+            if (stack[top - 1] > kLimit) {
+                stack[top - 1] = kLimit;
+                st.text.assign(program.text);
+                st.pos = size_t(op.arg2);
+                Fail(23, "");
+            }
+            break;
+        }
         case SProgram::kStoreAt: {
             const double value = stack[--top];
-            element(slots[size_t(op.arg)], stack[top - 1], false, true)->number = value;
+            ReplayElement(slots[size_t(op.arg)], stack[top - 1], false, true)->number = value;
             stack[top - 1] = value;
             break;
         }
@@ -183,29 +210,29 @@ double CEvaluator::Impl::Replay(SProgram& program)
         case SProgram::kAbs: stack[top - 1] = std::trunc(std::fabs(stack[top - 1])); break;
         case SProgram::kRandom: stack[top - 1] = RandomUpTo(stack[top - 1]); break;
         case SProgram::kTextBegin:
-            texts[textTop++].clear();
+            textStack[textTop++].clear();
             break;
         case SProgram::kTextLiteral:
-            texts[textTop - 1] += program.literals[size_t(op.arg)];
+            textStack[textTop - 1] += program.literals[size_t(op.arg)];
             break;
         case SProgram::kTextVar:
             if (const CVariable* variable = Resolve(slots[size_t(op.arg)], vars))
-                texts[textTop - 1] += variable->text;
+                textStack[textTop - 1] += variable->text;
             break;
         case SProgram::kTextVarAt:
-            if (const CVariable* variable = element(slots[size_t(op.arg)], stack[--top], true, false))
-                texts[textTop - 1] += variable->text;
+            if (const CVariable* variable = ReplayElement(slots[size_t(op.arg)], stack[--top], true, false))
+                textStack[textTop - 1] += variable->text;
             break;
         case SProgram::kTextSystem: {
             SProgram::SSlot& slot = slots[size_t(op.arg)];
             if (!slot.variable)
                 slot.variable = vars.FindIgnoringCase(slot.name);   // the first created stays first
             if (slot.variable)
-                AppendSystemValue(*slot.variable, texts[textTop - 1]);
+                AppendSystemValue(*slot.variable, textStack[textTop - 1]);
             break;
         }
         case SProgram::kTextAssign: {
-            const std::string& text = texts[--textTop];
+            const std::string& text = textStack[--textTop];
             SProgram::SSlot& slot = slots[size_t(op.arg)];
             if (CVariable* variable = Resolve(slot, vars)) {
                 variable->text = text;
@@ -218,26 +245,26 @@ double CEvaluator::Impl::Replay(SProgram& program)
             break;
         }
         case SProgram::kTextAssignAt: {
-            const std::string& text = texts[--textTop];
-            element(slots[size_t(op.arg)], stack[top - 1], true, true)->text = text;
+            const std::string& text = textStack[--textTop];
+            ReplayElement(slots[size_t(op.arg)], stack[top - 1], true, true)->text = text;
             st.lastText = text;
             stack[top - 1] = 1.0;
             break;
         }
         case SProgram::kTextCompare: {
-            const std::string& text = texts[--textTop];
+            const std::string& text = textStack[--textTop];
             const CVariable* variable = Resolve(slots[size_t(op.arg)], vars);
             stack[top++] = CompareText(op.kind, textOf(variable), text);
             break;
         }
         case SProgram::kTextCompareAt: {
-            const std::string& text = texts[--textTop];
-            const CVariable* variable = element(slots[size_t(op.arg)], stack[top - 1], true, false);
+            const std::string& text = textStack[--textTop];
+            const CVariable* variable = ReplayElement(slots[size_t(op.arg)], stack[top - 1], true, false);
             stack[top - 1] = CompareText(op.kind, textOf(variable), text);
             break;
         }
         case SProgram::kVal:
-            stack[top++] = ParseLeadingDouble(texts[--textTop]);
+            stack[top++] = ParseLeadingDouble(textStack[--textTop]);
             break;
         }
     }

@@ -22,6 +22,7 @@ struct SProgram {
         kLoadChecked,  // kLoad and kLimit in one: slot, arg2 the cursor position
         kLoadAt,       // slot: array prefix; pops the index
         kStore,        // slot: assigns the top value
+        kStoreChecked, // kStore and kLimit in one: slot, arg2 the cursor position
         kStoreAt,      // slot: array prefix; pops the value and the index, pushes the value
         kAdd, kSub, kMul, kDiv, kOr, kAnd, kPow,
         kCompare,      // kind: ECompare

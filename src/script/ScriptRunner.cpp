@@ -225,6 +225,11 @@ void CScriptRunner::KillPageAndScriptTimers()
 
 bool CScriptRunner::RunScript(CScript& script)
 {
+    return RunNested(script, nullptr);
+}
+
+bool CScriptRunner::RunNested(CScript& script, LineHandles* handles)
+{
     ++m_depth;
     bool result = false;
     if (m_depth >= kMaxDepth) {
@@ -232,7 +237,7 @@ bool CScriptRunner::RunScript(CScript& script)
     } else {
         CScript* const enclosing = m_current;
         const uint64_t epoch = m_abortEpoch;
-        result = Run(script);
+        result = Run(script, handles);
         // The enclosing run's script becomes current again, unless an abort cleared it: then the
         // enclosing script may be gone with its project.
         m_current = AbortedSince(epoch) ? nullptr : enclosing;
@@ -244,7 +249,7 @@ bool CScriptRunner::RunScript(CScript& script)
     return result;
 }
 
-bool CScriptRunner::Run(CScript& script)
+bool CScriptRunner::Run(CScript& script, LineHandles* handles)
 {
     CPageManager* pages = m_host.PageManager();
     if (!m_host.WindowExists() || m_abort || !pages || !pages->CurrentPage())
@@ -258,9 +263,13 @@ bool CScriptRunner::Run(CScript& script)
     state.slots[0] = true;
     state.abortEpoch = m_abortEpoch;
 
+    // The handles are not resized while the lines run.
+    CEvaluator::SHandle* const handleData = handles ? handles->data() : nullptr;
+    const size_t handleCount = handles ? handles->size() : 0;
     size_t index = 0;
     while (index < script.lines.size()) {
-        if (m_abort || AbortedSince(state.abortEpoch)) {
+        // The run began without an abort request, and a request always comes with a new epoch.
+        if (AbortedSince(state.abortEpoch)) {
             m_running = false;
             return false;
         }
@@ -275,9 +284,10 @@ bool CScriptRunner::Run(CScript& script)
         size_t next = index + 1;
         const int32_t code = line->code;
 
+        CEvaluator::SHandle* const handle = index < handleCount ? handleData + index : nullptr;
         if (!state.execute) {
             if (code == kCodeIf || code == kCodeEnd || code == kCodeElse)
-                RunIf(*line, state);
+                RunIf(*line, state, handle);
             index = next;
             continue;
         }
@@ -286,14 +296,17 @@ bool CScriptRunner::Run(CScript& script)
 
         switch (code) {
         case kCodeAssignment:
-            m_evaluator.Evaluate(line->secondText);
+            if (handle)
+                m_evaluator.Evaluate(line->secondText, *handle);
+            else
+                m_evaluator.Evaluate(line->secondText);
             if (m_evaluator.HasError())
                 ShowEvaluatorError();
             break;
         case kCodeIf:
         case kCodeEnd:
         case kCodeElse:
-            RunIf(*line, state);
+            RunIf(*line, state, handle);
             break;
         case kCodeFor: {
             const ELoopEnd end = RunFor(script, index, next, state);
@@ -331,7 +344,7 @@ bool CScriptRunner::Run(CScript& script)
     return true;
 }
 
-void CScriptRunner::RunIf(const CScriptLine& line, SRunState& state)
+void CScriptRunner::RunIf(const CScriptLine& line, SRunState& state, CEvaluator::SHandle* handle)
 {
     switch (line.code) {
     case kCodeIf: {
@@ -339,7 +352,8 @@ void CScriptRunner::RunIf(const CScriptLine& line, SRunState& state)
         if (state.execute) {
             if (line.secondText.empty())
                 return;
-            const double condition = m_evaluator.EvaluateCondition(line.secondText);
+            const double condition = handle ? m_evaluator.EvaluateCondition(line.secondText, *handle)
+                                            : m_evaluator.EvaluateCondition(line.secondText);
             if (m_evaluator.HasError())
                 ShowEvaluatorError();
             value = condition != 0.0;
@@ -412,11 +426,13 @@ CScriptRunner::ELoopEnd CScriptRunner::RunFor(CScript& script, size_t forIndex, 
         return ELoopEnd::LinesRunOut;
     }
     nextIndex = index + 1;
+    // The body's lines are this loop's own and never change: their evaluations are found once.
+    LineHandles handles(body.lines.size());
 
     if (endless) {
         for (;;) {
             body.ownerName.clear();
-            if (!RunScript(body))
+            if (!RunNested(body, &handles))
                 return ELoopEnd::Fail;
             if (m_break) {
                 m_break = false;
@@ -429,18 +445,26 @@ CScriptRunner::ELoopEnd CScriptRunner::RunFor(CScript& script, size_t forIndex, 
     }
 
     const bool upward = end >= counter;
+    // Variables are never removed, so the counter's record, once it exists, is written directly.
+    CVariable* counterVariable = nullptr;
+    CEvaluator::SHandle endHandle;
     for (;;) {
         if (m_abort || AbortedSince(state.abortEpoch))
             return ELoopEnd::Fail;
-        m_evaluator.SetNumber(variable, counter);
+        if (counterVariable) {
+            counterVariable->number = counter;
+        } else {
+            m_evaluator.SetNumber(variable, counter);
+            counterVariable = m_evaluator.FindExact(variable);
+        }
         body.ownerName.clear();
-        if (!RunScript(body) || m_abort || AbortedSince(state.abortEpoch))
+        if (!RunNested(body, &handles) || m_abort || AbortedSince(state.abortEpoch))
             return ELoopEnd::Fail;
         if (m_break) {
             m_break = false;
             counter = end;
         }
-        end = TruncateToInt(m_evaluator.Evaluate(endText));
+        end = TruncateToInt(m_evaluator.Evaluate(endText, endHandle));
         if (upward) {
             if (counter >= end)
                 break;

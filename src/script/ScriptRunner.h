@@ -12,6 +12,7 @@
 #include "model/Script.h"
 #include "platform/Geometry.h"
 #include "script/CommandTable.h"
+#include "script/Evaluator.h"
 #include "script/ScriptHost.h"
 #include "script/SystemVariables.h"
 
@@ -21,10 +22,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlx {
 
-class CEvaluator;
 class CPage;
 class CPageObject;
 class CScriptRunner;
@@ -154,9 +155,13 @@ private:
     struct SRunState;
     enum class ELoopEnd : uint8_t { Continue, LinesRunOut, Fail };
 
-    bool Run(CScript& script);
+    // Evaluation handles by line index, for a loop body whose lines run once per pass.
+    using LineHandles = std::vector<CEvaluator::SHandle>;
+
+    bool RunNested(CScript& script, LineHandles* handles);
+    bool Run(CScript& script, LineHandles* handles);
     ELoopEnd RunFor(CScript& script, size_t forIndex, size_t& nextIndex, SRunState& state);
-    void RunIf(const CScriptLine& line, SRunState& state);
+    void RunIf(const CScriptLine& line, SRunState& state, CEvaluator::SHandle* handle);
     ECommandResult RunCommand(const CScriptLine& line, SRunState& state);
 
     IScriptHost& m_host;

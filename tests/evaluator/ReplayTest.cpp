@@ -22,16 +22,29 @@ struct SStep {
 };
 
 // Runs each step twice on `replayed` (the second time from the recording) and on `read` with a
-// trailing blank, which makes a new text to the cache and so is read afresh, then compares.
+// trailing blank, which makes a new text to the cache and so is read afresh, then compares. The
+// steps run once with plain calls and once through handles, as loop bodies evaluate.
+void ExpectSameAsReading(const std::vector<SStep>& steps, bool withHandles);
+
 void ExpectSameAsReading(const std::vector<SStep>& steps)
 {
+    for (const bool withHandles : {false, true}) {
+        SCOPED_TRACE(withHandles ? "with handles" : "plain");
+        ExpectSameAsReading(steps, withHandles);
+    }
+}
+
+void ExpectSameAsReading(const std::vector<SStep>& steps, bool withHandles)
+{
+    std::vector<CEvaluator::SHandle> handles(steps.size());
     test::CTestHost host;
     CEvaluator replayed(&host);
     CEvaluator read(&host);
     replayed.SeedRandom(7);
     read.SeedRandom(7);
     std::string blanks;
-    for (const SStep& step : steps) {
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const SStep& step = steps[k];
         for (int pass = 0; pass < 2; ++pass) {
             if (step.setName) {
                 replayed.SetNumber(step.setName, step.setNumber * (pass + 1));
@@ -39,7 +52,12 @@ void ExpectSameAsReading(const std::vector<SStep>& steps)
             }
             blanks += ' ';
             const std::string fresh = std::string(step.text) + blanks;
-            const double a = step.condition ? replayed.EvaluateCondition(step.text) : replayed.Evaluate(step.text);
+            double a = 0.0;
+            if (withHandles)
+                a = step.condition ? replayed.EvaluateCondition(step.text, handles[k])
+                                   : replayed.Evaluate(step.text, handles[k]);
+            else
+                a = step.condition ? replayed.EvaluateCondition(step.text) : replayed.Evaluate(step.text);
             const double b = step.condition ? read.EvaluateCondition(fresh) : read.Evaluate(fresh);
             SCOPED_TRACE(std::string(step.text) + (pass ? " (replayed)" : " (first)"));
             EXPECT_EQ(a, b);
@@ -132,6 +150,40 @@ TEST(Replay, TextsThatDependOnMoreThanVariablesAreReadEachTime)
     // An error on the first reading is reported again each time.
     evaluator.Evaluate("(1+2");
     evaluator.Evaluate("(1+2");
+    EXPECT_EQ(evaluator.ErrorDetail(), "(1+2 ?????");
+}
+
+TEST(Replay, HandlesFollowTheCacheAndTheText)
+{
+    test::CTestHost host;
+    CEvaluator evaluator(&host);
+    CEvaluator::SHandle handle;
+    const std::string text = "n = n + 1";
+    evaluator.Evaluate(text, handle);
+    evaluator.Evaluate(text, handle);
+    // Enough other texts to make the cache start again: the handle must not replay a dropped recording.
+    for (int i = 0; i < 5000; ++i)
+        evaluator.Evaluate("x" + std::to_string(i) + " = 1");
+    evaluator.Evaluate(text, handle);
+    double n = 0.0;
+    ASSERT_TRUE(evaluator.GetNumber("n", n));
+    EXPECT_EQ(n, 3.0);
+    // The same handle given another text reads that text.
+    const std::string other = "n = n * 10";
+    evaluator.Evaluate(other, handle);
+    ASSERT_TRUE(evaluator.GetNumber("n", n));
+    EXPECT_EQ(n, 30.0);
+    // Texts that ask the host are read each time through a handle too; errors come back each time.
+    CEvaluator::SHandle asking;
+    host.numbers["mousex"] = 10;
+    EXPECT_EQ(evaluator.Evaluate("mousex()", asking), 10.0);
+    host.numbers["mousex"] = 20;
+    EXPECT_EQ(evaluator.Evaluate("mousex()", asking), 20.0);
+    CEvaluator::SHandle failing;
+    evaluator.Evaluate("(1+2", failing);
+    evaluator.Evaluate("1", handle);
+    evaluator.Evaluate("(1+2", failing);
+    EXPECT_TRUE(evaluator.HasError());
     EXPECT_EQ(evaluator.ErrorDetail(), "(1+2 ?????");
 }
 

@@ -61,6 +61,7 @@ TEST_F(ControlFlow, CountedLoops)
         {"upward", "t=0\nFor i=1 To 4\nt=t*10+i\nNext i", "t", 1234},
         {"downward", "t=0\nFor i=5 To 1\nt=t*10+i\nNext i", "t", 54321},
         {"single pass", "t=0\nFor i=3 To 3\nt=t+1\nNext i", "t", 1},
+        {"the body's writes to the counter do not steer it", "t=0\nFor i=1 To 3\nt=t*10+i\ni=i+5\nNext i", "t", 123},
         {"variable keeps the last counter", "For i=1 To 4\nx=i\nNext i", "i", 4},
         {"bounds are truncated", "t=0\nFor i=1.9 To 3.9\nt=t*10+i\nNext i", "t", 123},
         // The end is evaluated again after every pass.
