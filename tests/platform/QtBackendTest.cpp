@@ -209,6 +209,27 @@ TEST(QtDialogs, MessageBoxesReturnTheOriginalIdsAndTimeOut)
     });
     EXPECT_EQ(dialogs.MessageBox(MessageBoxFromFlags("T", "Sure?", 36)), kIdNo);
 
+    // Escape and the close box leave a box without Cancel open; with Cancel they answer it.
+    struct SCase {
+        uint32_t flags;
+        QMessageBox::StandardButton press;
+        int expected;
+    };
+    for (const SCase& c : {SCase{4, QMessageBox::Yes, kIdYes}, SCase{2, QMessageBox::Retry, kIdRetry},
+                           SCase{3, QMessageBox::Cancel, kIdCancel}}) {
+        QTimer::singleShot(0, [&c] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &escape);
+                    box->close();
+                    if (box->isVisible())
+                        box->button(c.press)->click();
+                }
+        });
+        EXPECT_EQ(dialogs.MessageBox(MessageBoxFromFlags("T", "Answer", c.flags)), c.expected) << c.flags;
+    }
+
     EXPECT_EQ(CQtDialogs::NameFilters(QStringLiteral("Text files (*.txt)|*.txt;*.text|All files (*.*)|*.*||")),
               (QStringList{QStringLiteral("Text files (*.txt) (*.txt *.text)"), QStringLiteral("All files (*.*) (*.*)")}));
 }

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -27,6 +28,22 @@ int MulDiv(int a, int b, int c)
     const double q = double(a) * double(b) / double(c);
     return int(q < 0 ? -std::floor(-q + 0.5) : std::floor(q + 0.5));
 }
+
+// Boxes without Cancel, such as Yes/No or Abort/Retry/Ignore, must be answered with a button:
+// Qt would otherwise let Escape and the close box pick No or Abort by their roles.
+class CAnswerRequired : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -84,6 +101,9 @@ int CQtDialogs::MessageBox(const SMessageBox& box)
         mb.setEscapeButton(cancel);
     else if (count == 1)
         mb.setEscapeButton(buttons[0]);
+    CAnswerRequired answerRequired;
+    if (!cancel && count > 1)
+        mb.installEventFilter(&answerRequired);
     if (box.topMost)
         mb.setWindowFlag(Qt::WindowStaysOnTopHint);
     mb.setWindowModality(Qt::ApplicationModal);
