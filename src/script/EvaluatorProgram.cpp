@@ -43,13 +43,36 @@ bool SProgram::Seal()
     }
     ops.swap(joined);
 
+    joined.clear();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const SOp& op = ops[i];
+        if (op.op == kLoadChecked && i + 2 < ops.size()) {
+            const SOp& second = ops[i + 1];
+            const SOp& third = ops[i + 2];
+            if (second.op == kPush && (third.op == kAdd || third.op == kSub || third.op == kCompare)) {
+                const EOp fused = third.op == kAdd ? kLoadPushAdd : third.op == kSub ? kLoadPushSub : kLoadPushCompare;
+                joined.push_back({fused, third.kind, op.arg, op.arg2, second.number});
+                i += 2;
+                continue;
+            }
+            if (second.op == kLoadChecked && third.op == kAdd) {
+                joined.push_back({kLoadLoadAdd, 0, op.arg, op.arg2, 0.0, second.arg, second.arg2});
+                i += 2;
+                continue;
+            }
+        }
+        joined.push_back(op);
+    }
+    ops.swap(joined);
+
     long numbers = 0;
     long texts = 0;
     long mostNumbers = 0;
     long mostTexts = 0;
     for (const SOp& op : ops) {
         switch (op.op) {
-        case kPush: case kLoad: case kLoadChecked: ++numbers; break;
+        case kPush: case kLoad: case kLoadChecked:
+        case kLoadPushAdd: case kLoadPushSub: case kLoadPushCompare: case kLoadLoadAdd: ++numbers; break;
         case kStoreAt: case kAdd: case kSub: case kMul: case kDiv: case kOr: case kAnd: case kPow:
         case kCompare: case kTextVarAt: --numbers; break;
         case kTextBegin: ++texts; break;
@@ -96,6 +119,20 @@ CVariable* CEvaluator::Impl::ReplayElement(SProgram::SSlot& slot, double index, 
     return variable;
 }
 
+// A numeric variable's value, limited like a term of the grammar (the error at the term's place).
+inline double CEvaluator::Impl::LoadChecked(const SProgram& program, SProgram::SSlot& slot, int32_t position)
+{
+    const CVariable* variable = Resolve(slot, vars);
+    const double value = variable ? variable->number : 0.0;
+    if (value > kLimit) {
+        st.text.assign(program.text);
+        st.pos = size_t(position);
+        Fail(23, "");
+        return kLimit;
+    }
+    return value;
+}
+
 double CEvaluator::Impl::Replay(SProgram& program)
 {
     st.lastText.clear();
@@ -136,6 +173,20 @@ double CEvaluator::Impl::Replay(SProgram& program)
                 Fail(23, "");
             }
             stack[top++] = value;
+            break;
+        }
+        case SProgram::kLoadPushAdd:
+            stack[top++] = LoadChecked(program, slots[size_t(op.arg)], op.arg2) + op.number;
+            break;
+        case SProgram::kLoadPushSub:
+            stack[top++] = LoadChecked(program, slots[size_t(op.arg)], op.arg2) - op.number;
+            break;
+        case SProgram::kLoadPushCompare:
+            stack[top++] = Compare(op.kind, LoadChecked(program, slots[size_t(op.arg)], op.arg2), op.number);
+            break;
+        case SProgram::kLoadLoadAdd: {
+            const double left = LoadChecked(program, slots[size_t(op.arg)], op.arg2);
+            stack[top++] = left + LoadChecked(program, slots[size_t(op.arg3)], op.arg4);
             break;
         }
         case SProgram::kLoadAt: {

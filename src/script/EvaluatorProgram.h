@@ -39,6 +39,11 @@ struct SProgram {
         kTextCompare,  // slot, kind: ETextCompare; pushes 1 or 0
         kTextCompareAt,
         kVal,          // pops the text, pushes its number
+        // kLoadChecked joined with what follows it most often
+        kLoadPushAdd,     // kLoadChecked, kPush number, kAdd
+        kLoadPushSub,     // kLoadChecked, kPush number, kSub
+        kLoadPushCompare, // kLoadChecked, kPush number, kCompare kind
+        kLoadLoadAdd,     // kLoadChecked (arg, arg2), kLoadChecked (arg3, arg4), kAdd
     };
     enum ECompare : uint8_t { kEqual, kLess, kGreater, kLessEqual, kGreaterEqual, kDifferent, kKeepLeft };
     enum ETextCompare : uint8_t { kTextEqual, kTextBefore, kTextAfter, kTextDifferent };
@@ -49,6 +54,8 @@ struct SProgram {
         int32_t arg = 0;
         int32_t arg2 = 0;
         double number = 0.0;
+        int32_t arg3 = 0;
+        int32_t arg4 = 0;
     };
     struct SSlot {
         std::string name;

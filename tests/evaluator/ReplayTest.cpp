@@ -126,9 +126,15 @@ TEST(Replay, OverflowOnTheReplayIsReportedAtItsPlace)
 {
     ExpectSameAsReading({
         {"big = 1"},
+        {"small = 1"},
         {"big * 10 + 1", false, "big", 1e300},   // 1e301 the first time, above the limit the second
         {"big", false, "big", 6e300},
         {"(big) + 1", true, "big", 6e300},
+        // Loads joined with the operation after them keep the order and place of their errors.
+        {"small + 1 + big - 2", false, "big", 6e300},
+        {"big > 5", true, "big", 6e300},
+        {"small + big", false, "big", 6e300},
+        {"c = small - 1.5", false, "small", 2.5},
     });
 }
 
