@@ -69,8 +69,14 @@ struct SFrameCopy {
     std::vector<uint8_t> from, to;
 };
 
+// Names to measure: all when empty, else those starting with one of the program's arguments.
+std::vector<std::string> g_only;
+
 void Report(const std::string& name, const std::function<void()>& step, SFrameCopy& copy)
 {
+    if (!g_only.empty() &&
+        std::none_of(g_only.begin(), g_only.end(), [&](const std::string& p) { return name.rfind(p, 0) == 0; }))
+        return;
     const auto [ns, copyNs] = BestNs(step, [&] { copy(); });
     std::fprintf(stderr, "%s: %.0f us, copy %.0f us\n", name.c_str(), ns / 1000, copyNs / 1000);
     std::printf("ratio %s %.2f\n", name.c_str(), ns / copyNs);
@@ -186,8 +192,9 @@ void Effects()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    g_only.assign(argv + 1, argv + argc);
     Transitions();
     Effects();
     return 0;

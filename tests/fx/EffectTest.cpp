@@ -287,6 +287,59 @@ TEST(Effect, LightPeaksWhereTheSlopeMeetsTheLamp)
     EXPECT_EQ(e.Phases()[1], 4);
 }
 
+TEST(Effect, LightMatchesItsClosedFormOverWholeFrames)
+{
+    int cosine[256];
+    for (int i = 0; i < 256; ++i)
+        cosine[i] = int(std::cos(i * 2 * std::numbers::pi / 256) * 127 + 128);
+    auto lamp = [](int i, int j) {
+        const double dx = (i - 128) / 128.0, dy = (j - 128) / 128.0;
+        return int(255 * std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy)));
+    };
+    struct Case {
+        int w, h;
+    };
+    // Steep slopes (blue jumps between neighbours), the lamp moving at different speeds each way,
+    // and pictures one or two pixels across, where neighbours fall outside at once.
+    for (const Case c : {Case{70, 50}, Case{1, 1}, Case{2, 300}, Case{300, 2}}) {
+        const CPictureData picture(c.w, c.h, [](int x, int y) {
+            return uint32_t(((x * 29 + y * 7) % 200) << 16 | ((x + y) % 256) << 8 | ((x * x * 13 + y * 101) % 256));
+        });
+        SEffectSettings s = Settings(5, 10, 10);
+        picture.Into(s);
+        s.colour3 = MakeColor(37, 11, 0);
+        CEffectEngine e;
+        ASSERT_TRUE(e.Make(s));
+        // Buffer row r shows picture row h - 1 - r.
+        auto pixel = [&](int x, int r) {
+            const uint8_t* p = &picture.rgb[(size_t(c.h - 1 - r) * size_t(c.w) + size_t(x)) * 3];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        auto height = [&](int x, int r) { return pixel(x, r)[2] / 4; };
+        std::array<int, 4> phases{};   // the first frame, made with the engine, has the lamp at 0, 0
+        for (int frame = 0; frame < 12; ++frame) {
+            if (frame > 0) {
+                phases = e.Phases();
+                e.Step();
+            }
+            const int lx = cosine[phases[0]], ly = cosine[phases[1]];
+            for (int r = 0; r < c.h; ++r)
+                for (int x = 0; x < c.w; ++x) {
+                    const int right = height(std::min(x + 1, c.w - 1), r), left = height(std::max(x - 1, 0), r);
+                    const int up = height(x, std::min(r + 1, c.h - 1)), down = height(x, std::max(r - 1, 0));
+                    int i = right + lx + c.w / 2 - left - x - 1, j = up + ly + c.h / 2 - down - r - 1;
+                    i = i < 0 || i > 255 ? 0 : i;
+                    j = j < 0 || j > 255 ? 0 : j;
+                    const int l = lamp(i, j);
+                    const auto [red, green, blue] = pixel(x, r);
+                    const uint32_t expected = uint32_t((red * l / 256) << 16 | (green * l / 256) << 8 | (blue * l / 256));
+                    ASSERT_EQ(At(e.Output(), x, r) & 0xFFFFFF, expected)
+                        << c.w << "x" << c.h << " frame " << frame << " at " << x << "," << r;
+                }
+        }
+    }
+}
+
 TEST(Effect, ZoomMatchesDirectDivision)
 {
     const CPictureData picture(37, 23, [](int x, int y) { return uint32_t(y << 8 | x); });
