@@ -157,15 +157,26 @@ std::vector<uint8_t> ReadCompressedBlock(CArchiveReader& archive, std::string_vi
     return data;
 }
 
+namespace {
+// Width and height of a stored picture. A first int of 600000 marks the packed (page) or method
+// (object) form, and the real width follows as a second int. False when the data ended.
+bool ReadMarkedSize(CArchiveReader& archive, int32_t& width, int32_t& height, bool& marked)
+{
+    width = archive.ReadInt();
+    marked = width == kMarkedPictureWidth;
+    if (marked)
+        width = archive.ReadInt();
+    height = archive.ReadInt();
+    return !archive.Failed();
+}
+} // namespace
+
 bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
 {
     picture.Clear();
-    int32_t width = archive.ReadInt();
-    const bool packed = width == kMarkedPictureWidth;
-    if (packed)
-        width = archive.ReadInt();
-    const int32_t height = archive.ReadInt();
-    if (archive.Failed())
+    int32_t width = 0, height = 0;
+    bool packed = false;
+    if (!ReadMarkedSize(archive, width, height, packed))
         return false;
     if (!packed)
         return ReadPixels(archive, width, height, picture);
@@ -198,12 +209,9 @@ bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
 bool ReadObjectImage(CArchiveReader& archive, CPicture& picture)
 {
     picture.Clear();
-    int32_t width = archive.ReadInt();
-    const bool method = width == kMarkedPictureWidth;
-    if (method)
-        width = archive.ReadInt();
-    const int32_t height = archive.ReadInt();
-    if (archive.Failed())
+    int32_t width = 0, height = 0;
+    bool method = false;
+    if (!ReadMarkedSize(archive, width, height, method))
         return false;
     if (!method)
         return ReadPixels(archive, width, height, picture);
