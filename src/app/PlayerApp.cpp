@@ -17,10 +17,12 @@
 #include "platform/PathMacros.h"
 #include "platform/Paths.h"
 #include "platform/ProfileStore.h"
+#include "platform/ScrollBarWindow.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtListView.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "platform/qt/QtScrollBar.h"
 #include "platform/qt/QtTooltip.h"
 #include "platform/qt/QtWindow.h"
 
@@ -163,6 +165,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     std::unique_ptr<CHeadlessListViewFactory> headlessLists;
     std::unique_ptr<CHeadlessBubbleWindow> headlessBubble;
     std::unique_ptr<IListViewFactory> qtLists;
+    std::unique_ptr<IChildWindowFactory> childWindows;
     std::unique_ptr<IBubbleWindow> qtBubble;
     IMessageLoop* loop = nullptr;
     IHostWindow* window = nullptr;
@@ -179,6 +182,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         dialogs = headlessDialogs.get();
         clipboard = std::make_unique<CMemoryClipboard>();
         headlessLists = std::make_unique<CHeadlessListViewFactory>();
+        childWindows = std::make_unique<CHeadlessChildWindowFactory>();
         headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
     } else {
         qtLoop = std::make_unique<CQtMessageLoop>();
@@ -194,6 +198,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         dialogs = qtDialogs.get();
         clipboard = std::make_unique<CQtClipboard>(codePage);
         qtLists = std::make_unique<CQtListViewFactory>(*qtWindow, codePage);
+        childWindows = std::make_unique<CQtChildWindowFactory>(*qtWindow);
         qtBubble = std::make_unique<CQtBubbleWindow>(qtWindow->widget());
     }
 
@@ -298,6 +303,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     services.launcher = &launcher;
     services.clipboard = clipboard.get();
     services.listViews = headlessLists ? static_cast<IListViewFactory*>(headlessLists.get()) : qtLists.get();
+    services.childWindows = childWindows.get();
     services.bubble = headlessBubble ? static_cast<IBubbleWindow*>(headlessBubble.get()) : qtBubble.get();
     services.codePage = codePage;
     services.log = log;

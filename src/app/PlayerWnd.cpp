@@ -307,6 +307,7 @@ void CPlayerWnd::ApplyWindowSettings()
         if (!region.IsEmpty())
             window.SetWindowMask(&region);
     }
+    window.SetSeeThrough(m_settings.seeThrough);
     window.Show(m_fullScreen ? EShowState::FullScreen : EShowState::Normal);
     // A window that appears paints all of itself.
     m_services.loop->InvalidateAll();

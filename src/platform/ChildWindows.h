@@ -62,6 +62,9 @@ public:
     // Called with the new position when the user moves the bar (arrows, track, thumb). Setting the
     // position from code does not call it.
     virtual void SetScrollListener(std::function<void(int position)> listener) = 0;
+    // True for a bar that has no picture of its own: the renderer draws it into the page where the
+    // window is (headless runs, so that screenshots show it).
+    virtual bool PaintsIntoPage() const { return false; }
 };
 
 class IChildWindowFactory {

@@ -67,6 +67,7 @@ void CHeadlessMessageLoop::Paint()
     m_invalid.Clear();
     if (!m_handler || !m_window || m_window->Frame().isNull())
         return;
+    m_window->PrepareBackground(region);
     CDrawDevice device(m_window->Frame());
     device.SetClipRegion(region);
     m_handler->OnPaint(device, region.BoundingRect());

@@ -28,6 +28,20 @@ void CHeadlessWindow::SetClientSize(SSize pageSize)
     m_frame = std::move(frame);
 }
 
+void CHeadlessWindow::PrepareBackground(const CRegion& region)
+{
+    if (!m_seeThrough || m_frame.isNull())
+        return;
+    const SRect bounds{0, 0, m_frame.width(), m_frame.height()};
+    for (const SRect& r : region.Rects()) {
+        const SRect area = SRect::Intersect(r, bounds);
+        for (int y = area.top; y < area.bottom; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(m_frame.scanLine(y));
+            std::fill(row + area.left, row + area.right, 0xFF000000u | m_desktop);
+        }
+    }
+}
+
 SRect CHeadlessWindow::WindowRect() const
 {
     // A headless window has no decorations: the outer rectangle is the scaled client area.

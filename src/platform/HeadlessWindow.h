@@ -35,6 +35,8 @@ public:
     SPoint ClientToScreen(SPoint point) const override;
     void SetFocus() override { ++m_focusCount; }
     QImage& Frame() override { return m_frame; }
+    void SetSeeThrough(bool on) override { m_seeThrough = on; }
+    void PrepareBackground(const CRegion& region) override;
 
     // For the runner and tests.
     void SetScreenSize(SSize size) { m_screen = size; }
@@ -48,6 +50,9 @@ public:
     const std::vector<SCursor>& CursorHistory() const { return m_cursors; }
     bool MouseCaptured() const { return m_captured; }
     int FocusCount() const { return m_focusCount; }
+    bool SeeThrough() const { return m_seeThrough; }
+    // The stand-in screen behind the window is one colour (0x00RRGGBB, black unless told).
+    void SetDesktopColour(uint32_t rgb) { m_desktop = rgb; }
 
 private:
     std::string m_title;
@@ -58,6 +63,8 @@ private:
     SPoint m_position;
     SSize m_screen{1024, 768};
     EShowState m_show = EShowState::Hidden;
+    bool m_seeThrough = false;
+    uint32_t m_desktop = 0x000000;
     CRegion m_mask;
     SCursor m_cursor;
     std::vector<SCursor> m_cursors;

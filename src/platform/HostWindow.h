@@ -68,6 +68,13 @@ public:
     // Shaped window: only the region's pixels (client coordinates) belong to the window; nullptr
     // or an empty region makes it rectangular again.
     virtual void SetWindowMask(const CRegion* region) = 0;
+    // See-through background: the page's background is not painted, so what lies behind the window
+    // shows where no object is. Set before the window is first shown (the screen behind it may be
+    // copied then). A window that keeps its frame as the page left it does nothing here.
+    virtual void SetSeeThrough(bool) {}
+    // Called by the message loop before the page paints `region` of the frame: with see-through on,
+    // the region gets what lies behind the window again, so nothing the page painted before stays.
+    virtual void PrepareBackground(const CRegion&) {}
 
     virtual void SetCursor(const SCursor& cursor) = 0;
     // While captured, mouse moves and releases outside the window still reach the handler.

@@ -1,5 +1,6 @@
 #include "render/BitmapObject.h"
 
+#include "platform/ScrollBarWindow.h"
 #include "render/ClassicControls.h"
 #include "render/ObjectDrawers.h"
 #include "render/PictureOps.h"
@@ -114,6 +115,46 @@ void PaintBar(CDrawDevice& dc, const QImage& strip, int s, const SRect& bar, boo
     dc.Blit(b.left, b.top, Cell(strip, first + 1, s));
 }
 
+// A bar window without a picture of its own, as the classic desktop showed it: arrow buttons at
+// both ends, the track, and a raised thumb sized by the page; clipped by the window's region.
+void PaintBarWindow(CDrawDevice& dc, const IScrollBarWindow& bar)
+{
+    if (!bar.PaintsIntoPage() || !bar.IsVisible())
+        return;
+    const SRect r = bar.Rect();
+    const bool horizontal = bar.Kind() == EChildWindowKind::HorizontalScrollBar;
+    const int length = horizontal ? r.Width() : r.Height();
+    const int thick = horizontal ? r.Height() : r.Width();
+    if (length <= 0 || thick <= 0)
+        return;
+    auto part = [&](int from, int to) {
+        return horizontal ? SRect{r.left + from, r.top, r.left + to, r.bottom}
+                          : SRect{r.left, r.top + from, r.right, r.top + to};
+    };
+    dc.SaveState();
+    dc.IntersectClipRect(r);
+    if (const std::optional<CRegion> region = bar.WindowRegion())
+        dc.IntersectClipRegion(region->Translated(r.left, r.top));
+    const int arrow = std::min(thick, length / 2);
+    DrawScrollArrow(dc, part(0, arrow), horizontal ? EArrow::Left : EArrow::Up, kLookRaised);
+    DrawScrollArrow(dc, part(length - arrow, length), horizontal ? EArrow::Right : EArrow::Down, kLookRaised);
+    const int track = length - 2 * arrow;
+    if (track > 0) {
+        dc.FillRect(part(arrow, length - arrow), 0xE0E0E0);
+        const SScrollInfo info = bar.ScrollInfo();
+        const int range = info.maximum - info.minimum + 1;
+        const int top = ScrollBarTop(info);
+        if (range > 0 && info.page < range && top > info.minimum) {
+            const int thumb = std::clamp(info.page > 0 ? int(int64_t(track) * info.page / range) : thick,
+                                         std::min(8, track), track);
+            const int at = int(int64_t(track - thumb) * (std::clamp(info.position, info.minimum, top) - info.minimum) /
+                               (top - info.minimum));
+            DrawPushButtonFrame(dc, part(arrow + at, arrow + at + thumb), kLookRaised);
+        }
+    }
+    dc.RestoreState();
+}
+
 } // namespace
 
 void DrawBitmapObject(SDrawContext& ctx, CPageObject& o)
@@ -146,6 +187,9 @@ void DrawBitmapObject(SDrawContext& ctx, CPageObject& o)
             PaintBar(dc, strip, s, {frame.right, frame.top, frame.right + s, frame.bottom}, false);
     }
     DrawPicturePlacement(dc, o, frame);
+    for (const auto& bar : o.scrollBars)
+        if (bar)
+            PaintBarWindow(dc, *bar);
 }
 
 void DrawVideoStill(SDrawContext& ctx, CPageObject& o)

@@ -2,10 +2,12 @@
 // they report back.
 
 #include "platform/qt/QtListView.h"
+#include "platform/qt/QtScrollBar.h"
 #include "platform/qt/QtTooltip.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,40 @@ TEST_F(QtFormsTest, ListViewShowsRowsScaledWithThePage)
     EXPECT_EQ(tree->mask(), QRegion(0, 0, 100, 100)) << "the region is scaled with the page";
     list.SetWindowRegion(std::nullopt);
     EXPECT_TRUE(tree->mask().isEmpty());
+}
+
+TEST_F(QtFormsTest, ScrollBarIsPlacedWithThePageAndReportsOnlyTheUsersMoves)
+{
+    CQtChildWindowFactory factory(window);
+    EXPECT_GE(factory.ScrollBarSize(), 8);
+    std::shared_ptr<IScrollBarWindow> made = factory.CreateScrollBar(true, {10, 100, 110, 116});
+    ASSERT_TRUE(made);
+    auto& bar = static_cast<CQtScrollBar&>(*made);
+    QScrollBar* widget = bar.Widget();
+    EXPECT_EQ(widget->orientation(), Qt::Horizontal);
+    EXPECT_FALSE(bar.IsVisible()) << "hidden until shown";
+    bar.SetVisible(true);
+    EXPECT_EQ(widget->geometry(), window.Mapping().ToWidget({10, 100, 110, 116}));
+
+    std::vector<int> heard;
+    bar.SetScrollListener([&](int position) { heard.push_back(position); });
+    bar.SetScrollInfo({-100, 99, 100, -100});
+    EXPECT_EQ(widget->minimum(), -100);
+    EXPECT_EQ(widget->maximum(), 0) << "the thumb stops at maximum - page + 1";
+    EXPECT_EQ(widget->pageStep(), 100);
+    EXPECT_TRUE(heard.empty()) << "a position set from code is not reported";
+    widget->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(heard, (std::vector<int>{0}));
+    EXPECT_EQ(bar.ScrollInfo().position, 0);
+
+    bar.SetWindowRegion(CRegion(SRect{0, 0, 50, 16}));
+    EXPECT_EQ(widget->mask(), QRegion(0, 0, 100, 32)) << "the region is scaled with the page";
+}
+
+TEST_F(QtFormsTest, TheWindowHasAnIcon)
+{
+    EXPECT_FALSE(window.widget()->windowIcon().isNull());
+    EXPECT_FALSE(window.widget()->windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST_F(QtFormsTest, BubbleIsAPopUpAtTheGivenPlace)

@@ -127,6 +127,7 @@ void CQtMessageLoop::PaintInvalid()
     m_invalid.Clear();
     if (region.IsEmpty() || !m_handler || !m_window || m_window->Frame().isNull())
         return;
+    m_window->PrepareBackground(region);
     CDrawDevice device(m_window->Frame());
     device.SetClipRegion(region);
     m_handler->OnPaint(device, region.BoundingRect());

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,6 +115,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override
     {
+        // A minimised window shows only its icon, which the desktop draws.
+        if (isMinimized())
+            return;
         if (CQtMessageLoop* loop = m_owner.loop(); loop && !loop->InvalidRegion().IsEmpty())
             loop->PaintInvalid();
         QPainter p(this);
@@ -237,6 +241,7 @@ CQtWindow::CQtWindow() : m_widget(std::make_unique<CClientWidget>(*this))
     m_cursorTimer = new QTimer(m_widget.get());
     m_cursorTimer->setSingleShot(true);
     QObject::connect(m_cursorTimer, &QTimer::timeout, m_widget.get(), [this] { NextCursorFrame(); });
+    m_widget->setWindowIcon(PlayerIcon());
     ApplyFlags();
 }
 
@@ -308,8 +313,8 @@ void CQtWindow::SetClientSize(SSize pageSize)
     if (w == 0 || h == 0) {
         m_frame = QImage();
     } else {
-        QImage frame(w, h, QImage::Format_RGB32);
-        frame.fill(0xFF000000u);
+        QImage frame(w, h, FrameFormat());
+        frame.fill(m_translucent ? 0u : 0xFF000000u);
         if (!m_frame.isNull()) {
             const int rows = std::min(h, m_frame.height());
             const int bytes = std::min(w, m_frame.width()) * 4;

@@ -12,12 +12,16 @@
 
 #include <memory>
 
+class QIcon;
 class QTimer;
 class QWidget;
 
 namespace qlx {
 
 class CQtMessageLoop;
+
+// The player's icon, drawn at the sizes desktops ask for.
+QIcon PlayerIcon();
 
 // Where the page lands in a client area: the largest scale that fits, centred.
 struct SViewMapping {
@@ -54,6 +58,10 @@ public:
     EShowState ShowState() const override;
     bool IsVisible() const override;
     void SetWindowMask(const CRegion* region) override;
+    void SetSeeThrough(bool on) override;
+    // See-through: transparent pixels where the desktop composites windows, else the screen copied
+    // under the window when see-through was set.
+    void PrepareBackground(const CRegion& region) override;
     void SetCursor(const SCursor& cursor) override;
     void CaptureMouse(bool capture) override;
     SPoint CursorScreenPos() const override;
@@ -79,6 +87,8 @@ private:
     void ApplySize();
     void ApplyMask();
     void NextCursorFrame();
+    QImage::Format FrameFormat() const;
+    static bool CompositingDesktop();
 
     std::unique_ptr<CClientWidget> m_widget;
     CQtMessageLoop* m_loop = nullptr;
@@ -93,6 +103,9 @@ private:
     size_t m_cursorFrame = 0;
     QTimer* m_cursorTimer = nullptr;
     QString (*m_decodeTitle)(std::string_view) = nullptr;
+    bool m_seeThrough = false;
+    bool m_translucent = false;   // see-through by the desktop's compositor
+    QImage m_screenCopy;          // see-through without one: the screen behind the window, page-sized
 };
 
 } // namespace qlx
