@@ -2,6 +2,7 @@
 // an assignment inside) through the dispatcher, and the same work in Lua 5.4, in one process.
 // Prints lines per second of both and, last, our speed over Lua's.
 
+#include "../../tests/support/NullScriptHost.h"
 #include "model/PageManager.h"
 #include "script/Evaluator.h"
 #include "script/ScriptHost.h"
@@ -28,35 +29,13 @@ constexpr int kPasses = 1000000;
 constexpr double kLinesPerPass = 5.0;
 constexpr int kRounds = 3;
 
-class CBenchHost final : public IScriptHost {
+class CBenchHost final : public test::CNullScriptHost {
 public:
-    CPageManager pages;
-    CPageManager* PageManager() override { return &pages; }
-    std::string ProjectTitle() const override { return "bench"; }
-    int MessageBox(const SMessageBox&) override { return kIdOk; }
+    CBenchHost() { title = "bench"; }
     int ShowMessage(std::string_view text, EMessageBoxButtons) override
     {
         std::fprintf(stderr, "unexpected message: %.*s\n", int(text.size()), text.data());
         return kIdOk;
-    }
-    void Invalidate(const SRect&, bool) override {}
-    void InvalidateAll() override {}
-    bool PumpMessages() override { return true; }
-    bool PumpMessagesUntil(uint32_t) override { return true; }
-    uint32_t TickCount() const override { return 0; }
-    void SetTimer(uint32_t, uint32_t) override {}
-    void KillTimer(uint32_t) override {}
-    void ChangePage(int32_t, std::string_view) override {}
-    void Close() override {}
-    void SystemCommand(EWindowCommand) override {}
-    void LaunchNewWindow(std::string_view, std::string_view) override {}
-    void SetPendingProject(std::string_view, std::string_view) override {}
-    void WriteProfileInt(std::string_view, int32_t) override {}
-    void WriteProfileString(std::string_view, std::string_view) override {}
-    int32_t GetProfileInt(std::string_view, int32_t fallback) override { return fallback; }
-    std::string GetProfileString(std::string_view, std::string_view fallback) override
-    {
-        return std::string(fallback);
     }
 };
 

@@ -2,6 +2,7 @@
 // Waits end quickly (the clock jumps to each deadline), the pump aborts every script after a few
 // hundred calls and a line budget ends loops that never wait, so no input can hang the target.
 
+#include "../../tests/support/NullScriptHost.h"
 #include "model/PageManager.h"
 #include "script/Evaluator.h"
 #include "script/ScriptHost.h"
@@ -18,14 +19,12 @@ namespace {
 
 using namespace qlx;
 
-class CFuzzHost final : public IScriptHost {
+class CFuzzHost final : public test::CNullScriptHost {
 public:
-    CPageManager pages;
     CScriptRunner* runner = nullptr;
     int pumps = 0;
 
-    CPageManager* PageManager() override { return &pages; }
-    std::string ProjectTitle() const override { return "fuzz"; }
+    CFuzzHost() { title = "fuzz"; }
     int MessageBox(const SMessageBox& box) override { return MessageBoxDefaultId(box); }
     int ShowMessage(std::string_view, EMessageBoxButtons buttons) override
     {
@@ -33,31 +32,11 @@ public:
         MessageBoxButtonIds(buttons, ids);
         return ids[0];
     }
-    void Invalidate(const SRect&, bool) override {}
-    void InvalidateAll() override {}
     bool PumpMessages() override { return Pump(m_tick + 1); }
     bool PumpMessagesUntil(uint32_t deadline) override { return Pump(deadline); }
     uint32_t TickCount() const override { return m_tick; }
-    void SetTimer(uint32_t, uint32_t) override {}
-    void KillTimer(uint32_t) override {}
-    void ChangePage(int32_t mode, std::string_view name) override
-    {
-        if (mode == kPageByName)
-            pages.GoToPage(name, true);
-        else
-            pages.MoveTo(mode);
-    }
+    void ChangePage(int32_t mode, std::string_view name) override { test::FollowPageChange(pages, mode, name); }
     void Close() override { runner->AbortScripts(); }
-    void SystemCommand(EWindowCommand) override {}
-    void LaunchNewWindow(std::string_view, std::string_view) override {}
-    void SetPendingProject(std::string_view, std::string_view) override {}
-    void WriteProfileInt(std::string_view, int32_t) override {}
-    void WriteProfileString(std::string_view, std::string_view) override {}
-    int32_t GetProfileInt(std::string_view, int32_t fallback) override { return fallback; }
-    std::string GetProfileString(std::string_view, std::string_view fallback) override
-    {
-        return std::string(fallback);
-    }
 
 private:
     bool Pump(uint32_t tick)

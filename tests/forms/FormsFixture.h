@@ -2,6 +2,7 @@
 // A page with edit boxes, list boxes and tooltip objects under the real dispatcher, on the headless
 // message loop and window: virtual time, an in-memory clipboard, headless list views and bubble.
 
+#include "../support/LoopScriptHost.h"
 #include "model/PageManager.h"
 #include "platform/BubbleWindow.h"
 #include "platform/Clipboard.h"
@@ -28,40 +29,17 @@
 
 namespace qlx::test {
 
-class CFormsHost : public IScriptHost {
+class CFormsHost : public CLoopScriptHost {
 public:
-    explicit CFormsHost(CHeadlessMessageLoop& loop) : m_loop(loop) {}
+    explicit CFormsHost(CHeadlessMessageLoop& loop) : CLoopScriptHost(loop) { title = "Forms"; }
 
-    CPageManager pages;
     std::vector<std::string> messages;   // the player's own boxes
 
-    CPageManager* PageManager() override { return &pages; }
-    std::string ProjectTitle() const override { return "Forms"; }
-    int MessageBox(const SMessageBox&) override { return 1; }
     int ShowMessage(std::string_view text, EMessageBoxButtons) override
     {
         messages.emplace_back(text);
-        return 1;
+        return kIdOk;
     }
-    void Invalidate(const SRect& rect, bool) override { m_loop.Invalidate(rect); }
-    void InvalidateAll() override { m_loop.InvalidateAll(); }
-    bool PumpMessages() override { return m_loop.PumpMessages(); }
-    bool PumpMessagesUntil(uint32_t deadline) override { return m_loop.PumpMessagesUntil(deadline); }
-    uint32_t TickCount() const override { return m_loop.TickCount(); }
-    void SetTimer(uint32_t id, uint32_t period) override { m_loop.SetTimer(id, period); }
-    void KillTimer(uint32_t id) override { m_loop.KillTimer(id); }
-    void ChangePage(int32_t, std::string_view) override {}
-    void Close() override {}
-    void SystemCommand(EWindowCommand) override {}
-    void LaunchNewWindow(std::string_view, std::string_view) override {}
-    void SetPendingProject(std::string_view, std::string_view) override {}
-    void WriteProfileInt(std::string_view, int32_t) override {}
-    void WriteProfileString(std::string_view, std::string_view) override {}
-    int32_t GetProfileInt(std::string_view, int32_t fallback) override { return fallback; }
-    std::string GetProfileString(std::string_view, std::string_view fallback) override { return std::string(fallback); }
-
-private:
-    CHeadlessMessageLoop& m_loop;
 };
 
 // The player window's routing of input to the edit boxes, as far as these tests need it: presses,

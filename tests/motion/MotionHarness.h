@@ -4,6 +4,7 @@
 // dispatcher, and the motion, AnimatedGif, Effect and transition pieces wired to the loop's timers,
 // paint and mouse press the way the player window wires them.
 
+#include "../support/LoopScriptHost.h"
 #include "model/PageManager.h"
 #include "platform/ChildWindows.h"
 #include "platform/DrawDevice.h"
@@ -70,8 +71,12 @@ private:
     SScrollInfo m_info;
 };
 
-class CMotionHarness : public IScriptHost, public IWindowHandler, public IObjectWindowHooks {
+class CMotionHarness : public CLoopScriptHost, public IWindowHandler, public IObjectWindowHooks {
 public:
+    // The script host's timers and the object hooks' share their names.
+    using CLoopScriptHost::KillTimer;
+    using CLoopScriptHost::SetTimer;
+
     struct SInvalidation {
         SRect rect;
         uint64_t time = 0;
@@ -79,7 +84,6 @@ public:
 
     CHeadlessMessageLoop loop;
     CHeadlessWindow window;
-    CPageManager pages;
     CEvaluator evaluator;
     CScriptRunner runner{*this, evaluator};
     CCompositor compositor;
@@ -92,8 +96,9 @@ public:
     int paints = 0;
     int presses = 0;                           // presses that reached the page
 
-    explicit CMotionHarness(SSize client = {200, 150})
+    explicit CMotionHarness(SSize client = {200, 150}) : CLoopScriptHost(loop)
     {
+        title = "Motion";
         window.SetClientSize(client);
         loop.AttachWindow(&window);
         loop.SetHandler(this);
@@ -139,29 +144,16 @@ public:
     }
 
     // --- IScriptHost
-    CPageManager* PageManager() override { return &pages; }
-    std::string ProjectTitle() const override { return "Motion"; }
     IObjectWindowHooks* ObjectHooks() override { return this; }
-    int MessageBox(const SMessageBox&) override { return kIdOk; }
-    int ShowMessage(std::string_view, EMessageBoxButtons) override { return kIdOk; }
-    void Invalidate(const SRect& rect, bool) override
+    void Invalidate(const SRect& rect, bool erase) override
     {
         invalidated.push_back({rect, loop.Now()});
-        loop.Invalidate(rect);
+        CLoopScriptHost::Invalidate(rect, erase);
     }
-    void InvalidateAll() override { loop.InvalidateAll(); }
-    bool PumpMessages() override { return loop.PumpMessages(); }
-    bool PumpMessagesUntil(uint32_t deadline) override { return loop.PumpMessagesUntil(deadline); }
-    uint32_t TickCount() const override { return loop.TickCount(); }
-    void SetTimer(uint32_t id, uint32_t period) override { loop.SetTimer(id, period); }
-    void KillTimer(uint32_t id) override { loop.KillTimer(id); }
     void ChangePage(int32_t mode, std::string_view name) override
     {
         runner.RaisePumpAbort();
-        if (mode == kPageByName)
-            pages.GoToPage(name, true);
-        else
-            pages.MoveTo(mode);
+        FollowPageChange(pages, mode, name);
         transition.Prepare(*pages.CurrentPage(), SBitmapView::FromImage(window.Frame()), {});
         SetUpPage();
         transition.Start(window.ClientSize(), [this](QImage& picture) {
@@ -170,13 +162,6 @@ public:
         });
     }
     void Close() override { loop.RequestQuit(); }
-    void SystemCommand(EWindowCommand) override {}
-    void LaunchNewWindow(std::string_view, std::string_view) override {}
-    void SetPendingProject(std::string_view, std::string_view) override {}
-    void WriteProfileInt(std::string_view, int32_t) override {}
-    void WriteProfileString(std::string_view, std::string_view) override {}
-    int32_t GetProfileInt(std::string_view, int32_t fallback) override { return fallback; }
-    std::string GetProfileString(std::string_view, std::string_view fallback) override { return std::string(fallback); }
 
     // --- IWindowHandler
     void OnTimer(uint32_t id) override

@@ -3,6 +3,7 @@
 // from a queue, keeps a virtual tick count that moves only when a pump moves it, and keeps the
 // profile store in a temporary file.
 
+#include "../support/NullScriptHost.h"
 #include "model/PageManager.h"
 #include "platform/ProfileStore.h"
 #include "script/Evaluator.h"
@@ -85,10 +86,7 @@ public:
     void ChangePage(int32_t mode, std::string_view name) override
     {
         calls.push_back("ChangePage " + std::to_string(mode) + " " + std::string(name));
-        if (mode == kPageByName)
-            pages.GoToPage(name, true);
-        else
-            pages.MoveTo(mode);
+        FollowPageChange(pages, mode, name);
     }
     void Close() override { calls.push_back("Close"); }
     void SystemCommand(EWindowCommand command) override
