@@ -1,5 +1,7 @@
 #include "platform/qt/QtListView.h"
 
+#include "platform/qt/PageChildWidget.h"
+
 #include "platform/Font.h"
 #include "platform/qt/QtWindow.h"
 
@@ -23,21 +25,6 @@ namespace qlx {
 namespace {
 
 QColor ToQColor(TColor c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
-
-// Calls back when the watched widget is resized (the page's place in the window changes).
-class CResizeWatch : public QObject {
-public:
-    explicit CResizeWatch(std::function<void()> onResize) : m_onResize(std::move(onResize)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && m_onResize)
-            m_onResize();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onResize;
-};
 
 } // namespace
 
@@ -150,18 +137,7 @@ void CQtListView::SetWindowRegion(std::optional<CRegion> region)
     if (!m_tree)
         return;
     m_region = std::move(region);
-    if (!m_region) {
-        m_tree->clearMask();
-        return;
-    }
-    const double scale = m_window.Mapping().scale;
-    QRegion scaled;
-    for (const SRect& r : m_region->Rects()) {
-        const int l = int(std::floor(r.left * scale)), t = int(std::floor(r.top * scale));
-        scaled += QRect(l, t, int(std::ceil(r.right * scale)) - l, int(std::ceil(r.bottom * scale)) - t);
-    }
-    // An empty mask would show the whole widget: a window covered everywhere gets a null pixel.
-    m_tree->setMask(scaled.isEmpty() ? QRegion(-1, -1, 1, 1) : scaled);
+    ApplyScaledRegion(*m_tree, m_region, m_window.Mapping().scale);
 }
 
 void CQtListView::SetRows(const std::vector<SListViewRow>& rows, const std::vector<bool>& selected)

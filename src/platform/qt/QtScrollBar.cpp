@@ -1,5 +1,7 @@
 #include "platform/qt/QtScrollBar.h"
 
+#include "platform/qt/PageChildWidget.h"
+
 #include "platform/ScrollBarWindow.h"
 #include "platform/qt/QtWindow.h"
 
@@ -14,24 +16,6 @@
 
 namespace qlx {
 
-namespace {
-
-// Calls back when the watched widget is resized (the page's place in the window changes).
-class CPlaceWatch : public QObject {
-public:
-    explicit CPlaceWatch(std::function<void()> onResize) : m_onResize(std::move(onResize)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && m_onResize)
-            m_onResize();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onResize;
-};
-
-} // namespace
 
 CQtScrollBar::CQtScrollBar(CQtWindow& window, bool horizontal, const SRect& pageRect)
     : m_window(window), m_horizontal(horizontal), m_rect(pageRect)
@@ -45,7 +29,7 @@ CQtScrollBar::CQtScrollBar(CQtWindow& window, bool horizontal, const SRect& page
         if (m_listener)
             m_listener(value);
     });
-    m_resizeWatch = std::make_unique<CPlaceWatch>([this] { Place(); });
+    m_resizeWatch = std::make_unique<CResizeWatch>([this] { Place(); });
     if (QWidget* parent = window.widget())
         parent->installEventFilter(m_resizeWatch.get());
     Place();
@@ -83,20 +67,8 @@ bool CQtScrollBar::IsVisible() const { return m_bar && !m_bar->isHidden(); }
 void CQtScrollBar::SetWindowRegion(std::optional<CRegion> region)
 {
     m_region = std::move(region);
-    if (!m_bar)
-        return;
-    if (!m_region) {
-        m_bar->clearMask();
-        return;
-    }
-    const double scale = m_window.Mapping().scale;
-    QRegion scaled;
-    for (const SRect& r : m_region->Rects()) {
-        const int l = int(std::floor(r.left * scale)), t = int(std::floor(r.top * scale));
-        scaled += QRect(l, t, int(std::ceil(r.right * scale)) - l, int(std::ceil(r.bottom * scale)) - t);
-    }
-    // An empty mask would show the whole widget: a bar covered everywhere gets a null pixel.
-    m_bar->setMask(scaled.isEmpty() ? QRegion(-1, -1, 1, 1) : scaled);
+    if (m_bar)
+        ApplyScaledRegion(*m_bar, m_region, m_window.Mapping().scale);
 }
 
 void CQtScrollBar::SetScrollInfo(const SScrollInfo& info)
