@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -117,9 +118,14 @@ private:
     std::vector<uint32_t> m_gridColour;
     std::vector<uint8_t> m_gridBrightness;
     int m_r1 = 0, m_r2 = 0, m_r3 = 0;
-    // Light: height map and the 256 x 256 light table.
+    // Light: height map, the 256 x 256 light table and, for each of its rows, the first and last
+    // column that is lit (first > last when none is).
     std::vector<uint8_t> m_heightMap;
     std::vector<uint8_t> m_light;
+    std::array<int, 256> m_lampFirst{}, m_lampLast{};
+    // The columns [first, end) of each output row that the last frame may have lit; the rest of
+    // the row is dark already.
+    std::vector<std::pair<int, int>> m_litColumns;
 };
 
 } // namespace qlx

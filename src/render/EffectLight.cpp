@@ -24,9 +24,18 @@ void CEffectEngine::SetupLight()
             const double dx = (x - 128) / 128.0, dy = (y - 128) / 128.0;
             m_light[size_t(y) * 256 + size_t(x)] = uint8_t(255 * std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy)));
         }
+        const uint8_t* lampRow = &m_light[size_t(y) * 256];
+        int first = 0, last = 255;
+        while (first < 256 && lampRow[first] == 0)
+            ++first;
+        while (last >= first && lampRow[last] == 0)
+            --last;
+        m_lampFirst[size_t(y)] = first;
+        m_lampLast[size_t(y)] = last;
     }
     for (int i = 0; i < 256; ++i)
         m_cos[size_t(i)] = int(std::cos(i * 2 * std::numbers::pi / 256) * 127 + 128);
+    m_litColumns.assign(size_t(ph), {0, pw});   // the new output buffer is not known to be dark
     m_f1 = m_f2 = 0;
 }
 
@@ -36,26 +45,33 @@ void CEffectEngine::FrameLight()
     const int lx = m_cos[size_t(m_f1)] + pw / 2 - 1, ly = m_cos[size_t(m_f2)] + ph / 2 - 1;
     const uint8_t* hm = m_heightMap.data();
     const uint8_t* light = m_light.data();
-    // Heights are at most 63, so a slope moves the light by at most 63 either way; beyond that
-    // the lamp's table index leaves 0 .. 255 and the light there is 0 (the table is dark along
-    // its edges).
-    const int firstLit = std::max(0, lx - 255 - 63), endLit = std::min(pw, lx + 63 + 1);
+    // Heights are at most 63, so a slope moves the lamp's table index by at most 63 either way, and
+    // an index outside 0 .. 255 reads the table's dark edge. The lamp is a disc: of the table rows a
+    // picture row can reach, the one nearest the middle is lit widest and holds the lit columns of
+    // all the others, and only picture columns whose index can reach those are worth shading.
     for (int y = 0; y < ph; ++y) {
-        uint32_t* dark = reinterpret_cast<uint32_t*>(m_output.Row(y));
-        const int rowJ0 = ly - y;
-        if (rowJ0 + 63 < 0 || rowJ0 - 63 > 255 || firstLit >= endLit) {
-            std::fill(dark, dark + pw, 0u);
+        uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
+        const int rowJ = ly - y;
+        const int widest = std::clamp(128, std::max(0, rowJ - 63), std::min(255, rowJ + 63));
+        const bool reachable = rowJ + 63 >= 0 && rowJ - 63 <= 255;
+        const int firstLit = reachable ? std::max(0, lx - 63 - m_lampLast[size_t(widest)]) : pw;
+        const int endLit = reachable ? std::min(pw, lx + 63 - m_lampFirst[size_t(widest)] + 1) : 0;
+        // Only what the last frame lit outside this frame's columns needs darkening.
+        auto& [wasFirst, wasEnd] = m_litColumns[size_t(y)];
+        if (firstLit >= endLit) {
+            std::fill(out + wasFirst, out + std::max(wasFirst, wasEnd), 0u);
+            wasFirst = wasEnd = 0;
             continue;
         }
-        std::fill(dark, dark + firstLit, 0u);
-        std::fill(dark + endLit, dark + pw, 0u);
+        std::fill(out + std::min(wasFirst, firstLit), out + firstLit, 0u);
+        std::fill(out + endLit, out + std::max(wasEnd, endLit), 0u);
+        wasFirst = firstLit;
+        wasEnd = endLit;
         const uint8_t* row = hm + size_t(y) * size_t(pw);
         // A neighbour outside the picture is the pixel itself.
         const uint8_t* up = y + 1 < ph ? row + pw : row;
         const uint8_t* down = y > 0 ? row - pw : row;
         const uint32_t* src = reinterpret_cast<const uint32_t*>(m_source.Row(y));
-        uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
-        const int rowJ = ly - y;
         auto shade = [&](int x, int left, int right) {
             int i = right - left + lx - x;
             int j = up[x] - down[x] + rowJ;

@@ -300,8 +300,9 @@ TEST(Effect, LightMatchesItsClosedFormOverWholeFrames)
         int w, h;
     };
     // Steep slopes (blue jumps between neighbours), the lamp moving at different speeds each way,
-    // and pictures one or two pixels across, where neighbours fall outside at once.
-    for (const Case c : {Case{70, 50}, Case{1, 1}, Case{2, 300}, Case{300, 2}}) {
+    // pictures one or two pixels across, where neighbours fall outside at once, and one larger than
+    // the lamp, whose round light leaves the corners of the lit square dark.
+    for (const Case c : {Case{70, 50}, Case{1, 1}, Case{2, 300}, Case{300, 2}, Case{400, 330}}) {
         const CPictureData picture(c.w, c.h, [](int x, int y) {
             return uint32_t(((x * 29 + y * 7) % 200) << 16 | ((x + y) % 256) << 8 | ((x * x * 13 + y * 101) % 256));
         });
