@@ -53,6 +53,43 @@ private:
     int64_t m_d, m_stepQ, m_stepR, m_wrap, m_r = 0, m_pos = 0;
 };
 
+using TInts4 = int32_t __attribute__((vector_size(16)));
+
+// Four walks side by side over n, n + step, n + 2 step, n + 3 step, each going on by 4 step: the
+// positions of four CCoordinateWalks times `unit` (a row's length in pixels turns a row number into
+// the index of its first pixel), in the lanes of one vector. Remainders stay below d and positions
+// below wrap x unit, the size of the picture, so 32 bits hold them whatever the numerators are.
+class CFourWalks {
+public:
+    CFourWalks(int64_t n, int64_t step, int64_t d, int64_t offset, int64_t wrap, int64_t unit)
+        : m_d(int32_t(d)), m_stepQ(int32_t((4 * step / d) % wrap * unit)), m_stepR(int32_t(4 * step % d)),
+          m_unit(int32_t(unit)), m_wrap(int32_t(wrap * unit))
+    {
+        for (int k = 0; k < 4; ++k) {
+            const int64_t lane = n + step * k;
+            const int64_t biased = lane < 0 ? lane + d - 1 : lane;
+            const int64_t q = FloorDiv(biased, d);
+            m_r[k] = int32_t(biased - q * d);
+            m_pos[k] = int32_t(Wrap(offset + q, wrap) * unit);
+        }
+    }
+    TInts4 Positions() const { return m_pos; }
+    void Next()
+    {
+        // With the whole turns of the step taken out, one carry and one wrap are all there is.
+        m_r += m_stepR;
+        const TInts4 carry = m_r > m_d - 1;   // -1 where the remainder passed d
+        m_r -= m_d & carry;
+        m_pos += m_stepQ;
+        m_pos += m_unit & carry;
+        m_pos -= m_wrap & (m_pos > m_wrap - 1);
+    }
+
+private:
+    int32_t m_d, m_stepQ, m_stepR, m_unit, m_wrap;
+    TInts4 m_r{}, m_pos{};
+};
+
 // First x >= 0 at which n0 + step x is no longer negative (step > 0).
 int64_t FirstNonNegative(int64_t n0, int64_t step) { return n0 >= 0 ? 0 : (-n0 + step - 1) / step; }
 
@@ -76,6 +113,8 @@ void CEffectEngine::FrameZoom()
     const int64_t halfW = m_width / 2, halfH = m_height / 2;
     const uint8_t* source = m_source.Pixels();
     const size_t stride = m_source.Stride();
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(source);
+    const int64_t rowPixels = int64_t(stride / 4);
     for (int y = 0; y < m_height; ++y) {
         const int64_t yc = y - halfH;
         const int64_t a0 = alpha * -halfW - beta * yc, b0 = alpha * yc + beta * -halfW;
@@ -89,9 +128,22 @@ void CEffectEngine::FrameZoom()
             const int64_t first = cuts[piece], end = cuts[piece + 1];
             if (first >= end)
                 continue;
-            CCoordinateWalk across(a0 + alpha * first, alpha, pw, ox, pw);
-            CCoordinateWalk down(b0 + beta * first, beta, ph, oy, ph);
-            for (int64_t x = first; x < end; ++x) {
+            // Four pixels at a time, then the rest one by one.
+            const int64_t endOfFours = first + (end - first) / 4 * 4;
+            if (first < endOfFours) {
+                CFourWalks across(a0 + alpha * first, alpha, pw, ox, pw, 1);
+                CFourWalks down(b0 + beta * first, beta, ph, oy, ph, rowPixels);
+                for (int64_t x = first; x < endOfFours; x += 4) {
+                    const TInts4 index = across.Positions() + down.Positions();
+                    for (int k = 0; k < 4; ++k)
+                        out[x + k] = pixels[index[k]];
+                    across.Next();
+                    down.Next();
+                }
+            }
+            CCoordinateWalk across(a0 + alpha * endOfFours, alpha, pw, ox, pw);
+            CCoordinateWalk down(b0 + beta * endOfFours, beta, ph, oy, ph);
+            for (int64_t x = endOfFours; x < end; ++x) {
                 out[x] = reinterpret_cast<const uint32_t*>(source + size_t(down.Position()) * stride)[across.Position()];
                 across.Next();
                 down.Next();
