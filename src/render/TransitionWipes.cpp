@@ -5,8 +5,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qlx {
+
+namespace {
+
+using TPixels4 = uint32_t __attribute__((vector_size(16)));
+
+// d[x] = the new picture's pixel where masks[x] is all ones, the old one's where it is zero.
+void SelectPixels(uint32_t* d, const uint32_t* oldRow, const uint32_t* newRow, const uint32_t* masks, int count)
+{
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        TPixels4 a, b, m;
+        std::memcpy(&a, oldRow + x, sizeof a);
+        std::memcpy(&b, newRow + x, sizeof b);
+        std::memcpy(&m, masks + x, sizeof m);
+        const TPixels4 chosen = a ^ ((a ^ b) & m);
+        std::memcpy(d + x, &chosen, sizeof chosen);
+    }
+    for (; x < count; ++x)
+        d[x] = oldRow[x] ^ ((oldRow[x] ^ newRow[x]) & masks[x]);
+}
+
+} // namespace
 
 void TransitionDissolve(const CDIBSection& oldPicture, const CDIBSection& newPicture, CDIBSection& out, int n,
                         int r, const SDissolvePattern& pattern)
@@ -21,26 +44,43 @@ void TransitionDissolve(const CDIBSection& oldPicture, const CDIBSection& newPic
     int threshold = int(255.0 / n * r);
     if (pattern.inverted)
         threshold = 255 - threshold;
-
-    // Pattern column of every buffer column, worked out once per step.
-    std::vector<int> column(static_cast<size_t>(w));
+    auto showsNew = [&](uint8_t value) {
+        return pattern.inverted ? value < threshold : threshold < value;
+    };
     const int cellWidth = std::max(1, w / pw);   // a window narrower than the pattern still maps
-    for (int x = 0; x < w; ++x)
-        column[size_t(x)] = pattern.stretched ? std::min(pw - 1, x / cellWidth) : x % pw;
 
+    // Which pixels of a row show the new picture depends only on the pattern row, so the masks
+    // are worked out once for each run of rows that share one.
+    std::vector<uint32_t> masks(static_cast<size_t>(w));
+    int maskRow = -1;
     for (int y = 0; y < h; ++y) {
         const int j = pattern.stretched ? int(int64_t(y) * ph / h) : y % ph;
-        const uint8_t* prow = values + size_t(j) * size_t(pw);
-        const uint32_t* a = reinterpret_cast<const uint32_t*>(oldPicture.Row(y));
-        const uint32_t* b = reinterpret_cast<const uint32_t*>(newPicture.Row(y));
-        uint32_t* d = reinterpret_cast<uint32_t*>(out.Row(y));
-        if (pattern.inverted) {
-            for (int x = 0; x < w; ++x)
-                d[x] = prow[column[size_t(x)]] < threshold ? b[x] : a[x];
-        } else {
-            for (int x = 0; x < w; ++x)
-                d[x] = threshold < prow[column[size_t(x)]] ? b[x] : a[x];
+        if (j != maskRow) {
+            const uint8_t* prow = values + size_t(j) * size_t(pw);
+            if (pattern.stretched) {
+                // Cells of cellWidth pixels; pixels past the last whole cell belong to the last.
+                for (int x = 0, c = 0, left = cellWidth; x < w; ++x) {
+                    masks[size_t(x)] = showsNew(prow[c]) ? ~0u : 0u;
+                    if (--left == 0 && c < pw - 1) {
+                        ++c;
+                        left = cellWidth;
+                    }
+                }
+            } else {
+                // One pattern row, then copies of it doubling along the row.
+                const int first = std::min(w, pw);
+                for (int x = 0; x < first; ++x)
+                    masks[size_t(x)] = showsNew(prow[x]) ? ~0u : 0u;
+                for (int done = first; done < w;) {
+                    const int more = std::min(done / pw * pw, w - done);
+                    std::memcpy(&masks[size_t(done)], masks.data(), size_t(more) * sizeof(uint32_t));
+                    done += more;
+                }
+            }
+            maskRow = j;
         }
+        SelectPixels(reinterpret_cast<uint32_t*>(out.Row(y)), reinterpret_cast<const uint32_t*>(oldPicture.Row(y)),
+                     reinterpret_cast<const uint32_t*>(newPicture.Row(y)), masks.data(), w);
     }
 }
 

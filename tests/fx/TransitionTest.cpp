@@ -224,7 +224,7 @@ TEST(Transition, CrossFadeFactorFollowsTheStep)
 
 TEST(Transition, PatternDissolve)
 {
-    const int w = 8, h = 6;
+    const int w = 9, h = 6;   // an odd width: cells of 4 pixels when stretched, the last one 5
     const CDIBSection a = Uniform(w, h, kOld), b = Coded(w, h);
     const uint8_t grid[4] = {10, 200, 60, 120};   // 2 x 2: rows {10, 200}, {60, 120}
     struct Case {
@@ -236,7 +236,8 @@ TEST(Transition, PatternDissolve)
     const Case cases[] = {
         {"tiled", false, false, 51, 20, [&](int x, int y) { return 100 < grid[(y % 2) * 2 + x % 2]; }},
         {"tiled inverted", false, true, 51, 20, [&](int x, int y) { return grid[(y % 2) * 2 + x % 2] < 155; }},
-        {"stretched", true, false, 51, 20, [&](int x, int y) { return 100 < grid[(y * 2 / h) * 2 + x / 4]; }},
+        {"stretched", true, false, 51, 20,
+         [&](int x, int y) { return 100 < grid[(y * 2 / h) * 2 + std::min(1, x / 4)]; }},
     };
     for (const Case& c : cases) {
         CDIBSection out = a;
