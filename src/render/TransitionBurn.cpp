@@ -3,6 +3,7 @@
 #include "render/TransitionEffects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace qlx {
@@ -65,31 +66,74 @@ void CTransitionBurn::Clear()
     m_minimum = m_maximum = 0;
 }
 
+namespace {
+
+using TInts4 = int32_t __attribute__((vector_size(16)));
+using TPixels4 = uint32_t __attribute__((vector_size(16)));
+
+// Colours of the glowing rim, B, G, R, x in memory.
+constexpr uint32_t kDarkRed = 0x00800000u, kYellow = 0x00FFFF00u, kOrange = 0x00FF6000u;
+
+// The pixel for noise value v against the burning edge: the new page well behind the edge, then
+// bands of dark red, yellow and orange, the old page ahead of it.
+uint32_t BurnPixel(int64_t v, int64_t edge, uint32_t oldPixel, uint32_t newPixel)
+{
+    if (v < edge - 30)
+        return newPixel;
+    if (v < edge - 20)
+        return kDarkRed;
+    if (v < edge - 10)
+        return kYellow;
+    if (v < edge)
+        return kOrange;
+    return oldPixel;
+}
+
+// One row four pixels at a time, the bands as masks instead of branches (the rim is ragged, so
+// branches would guess wrong often). The band limits must fit in 32 bits.
+void BurnRow(const int32_t* noise, const uint32_t* a, const uint32_t* b, uint32_t* d, int w, int32_t edge)
+{
+    auto pick = [](TPixels4 was, TInts4 mask, TPixels4 colour) {
+        const TPixels4 m = TPixels4(mask);
+        return (was & ~m) | (colour & m);
+    };
+    const TPixels4 darkRed = TPixels4{} + kDarkRed, yellow = TPixels4{} + kYellow, orange = TPixels4{} + kOrange;
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        TInts4 v;
+        TPixels4 p, fresh;
+        std::memcpy(&v, noise + x, sizeof v);
+        std::memcpy(&p, a + x, sizeof p);
+        std::memcpy(&fresh, b + x, sizeof fresh);
+        p = pick(p, v < edge, orange);
+        p = pick(p, v < edge - 10, yellow);
+        p = pick(p, v < edge - 20, darkRed);
+        p = pick(p, v < edge - 30, fresh);
+        std::memcpy(d + x, &p, sizeof p);
+    }
+    for (; x < w; ++x)
+        d[x] = BurnPixel(noise[x], edge, a[x], b[x]);
+}
+
+} // namespace
+
 void CTransitionBurn::Render(const CDIBSection& oldPicture, const CDIBSection& newPicture, CDIBSection& out,
                              double progress) const
 {
     if (m_noise.empty() || out.Width() != m_width || out.Height() != m_height)
         return;
     const int64_t edge = int64_t((int64_t(m_maximum) - m_minimum + 30) * progress) + m_minimum;
-    // Colours of the glowing rim, B, G, R, x in memory.
-    constexpr uint32_t kDarkRed = 0x00800000u, kYellow = 0x00FFFF00u, kOrange = 0x00FF6000u;
+    const bool narrow = edge - 30 >= std::numeric_limits<int32_t>::min() && edge <= std::numeric_limits<int32_t>::max();
     for (int y = 0; y < m_height; ++y) {
         const int32_t* noise = m_noise.data() + size_t(y) * size_t(m_width);
         const uint32_t* a = reinterpret_cast<const uint32_t*>(oldPicture.Row(y));
         const uint32_t* b = reinterpret_cast<const uint32_t*>(newPicture.Row(y));
         uint32_t* d = reinterpret_cast<uint32_t*>(out.Row(y));
-        for (int x = 0; x < m_width; ++x) {
-            const int64_t v = noise[x];
-            uint32_t p = a[x];
-            if (v < edge - 30)
-                p = b[x];
-            else if (v < edge - 20)
-                p = kDarkRed;
-            else if (v < edge - 10)
-                p = kYellow;
-            else if (v < edge)
-                p = kOrange;
-            d[x] = p;
+        if (narrow) {
+            BurnRow(noise, a, b, d, m_width, int32_t(edge));
+        } else {
+            for (int x = 0; x < m_width; ++x)
+                d[x] = BurnPixel(noise[x], edge, a[x], b[x]);
         }
     }
 }

@@ -278,7 +278,7 @@ TEST(Transition, PatternDissolve)
 
 TEST(Transition, BurnFollowsItsNoiseMap)
 {
-    const int w = 40, h = 30;
+    const int w = 41, h = 30;   // rows of four-pixel groups and one pixel more
     const CDIBSection a = Uniform(w, h, kOld), b = Coded(w, h);
     CTransition t;
     t.SetSeed(7);
