@@ -29,6 +29,12 @@ EXPORT void SetDim(int width, int height)
 }
 EXPORT void SetType(int effect) { g_effect = effect; }
 
+static int Inside(double dx, double dy, int diamond, double limit)
+{
+    const double d = diamond ? fabs(dx) + fabs(dy) : dx * dx + dy * dy;
+    return d <= limit;
+}
+
 EXPORT void Next(float progress)
 {
     if (!g_output || !g_old || !g_new || g_width <= 0 || g_height <= 0)
@@ -45,10 +51,33 @@ EXPORT void Next(float progress)
     for (int y = 0; y < g_height; ++y) {
         const size_t row = (size_t)y * (size_t)g_width;
         const double dy = y - cy;
-        for (int x = 0; x < g_width; ++x) {
-            const double dx = x - cx;
-            const double d = diamond ? fabs(dx) + fabs(dy) : dx * dx + dy * dy;
-            g_output[row + x] = d <= limit ? g_new[row + x] : g_old[row + x];
+        /* The opening meets a row in one run of pixels: estimate its ends, then settle them
+         * with the exact test. */
+        const double room = diamond ? limit - fabs(dy) : limit - dy * dy;
+        int first = g_width, last = -1;
+        if (room >= 0) {
+            const double half = diamond ? room : sqrt(room);
+            first = (int)fmax(0, fmin(g_width - 1, ceil(cx - half)));
+            last = (int)fmax(0, fmin(g_width - 1, floor(cx + half)));
+            while (first > 0 && Inside(first - 1 - cx, dy, diamond, limit))
+                --first;
+            while (first <= last && !Inside(first - cx, dy, diamond, limit))
+                ++first;
+            while (last + 1 < g_width && Inside(last + 1 - cx, dy, diamond, limit))
+                ++last;
+            while (last >= first && !Inside(last - cx, dy, diamond, limit))
+                --last;
+            if (first > last) {
+                first = g_width;
+                last = -1;
+            }
         }
+        if (first > last) {
+            memcpy(g_output + row, g_old + row, (size_t)g_width * sizeof(uint32_t));
+            continue;
+        }
+        memcpy(g_output + row, g_old + row, (size_t)first * sizeof(uint32_t));
+        memcpy(g_output + row + first, g_new + row + first, (size_t)(last - first + 1) * sizeof(uint32_t));
+        memcpy(g_output + row + last + 1, g_old + row + last + 1, (size_t)(g_width - 1 - last) * sizeof(uint32_t));
     }
 }

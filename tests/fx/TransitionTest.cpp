@@ -491,6 +491,20 @@ TEST(TransitionPlugin, RunsTheExamplePlugin)
     EXPECT_EQ(At(half, 0, 0), kOld);
     EXPECT_EQ(At(half, 10, 4), Code(10, 4));    // 6 from the middle, inside half of 14.1
     EXPECT_EQ(At(half, 10, 1), kOld);
+    // The opening is a disc: every pixel of the new page is nearer the middle than every pixel of
+    // the old one, and no pixel is anything else.
+    int nearestOld = 1 << 30, farthestNew = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int d = (x - 10) * (x - 10) + (y - 10) * (y - 10);
+            const uint32_t p = At(half, x, y);
+            ASSERT_TRUE(p == kOld || p == Code(x, y)) << x << "," << y;
+            if (p == kOld)
+                nearestOld = std::min(nearestOld, d);
+            else
+                farthestNew = std::max(farthestNew, d);
+        }
+    EXPECT_LT(farthestNew, nearestOld);
     EXPECT_EQ(At(run.frames[98], 1, 1), Code(1, 1));   // progress 0.99: all but the corners
     EXPECT_EQ(At(run.frames[98], 0, 0), kOld);
     std::filesystem::remove(fake);
