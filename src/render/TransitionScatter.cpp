@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace qlx {
@@ -81,17 +82,20 @@ void Scatter(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int
         const Offset* dy = dys + size_t(y) * size_t(w);
         const size_t from = size_t(y) * size_t(w);
         uint32_t spare = 0;
+        const uintptr_t spareAddress = reinterpret_cast<uintptr_t>(&spare);
         for (int x = 0; x < w; ++x) {
             const int64_t tx = x + dx[x] * f / 1048576;
             const int64_t ty = y + ((uint64_t(uint32_t(dy[x])) * uint64_t(f)) >> 20);   // targets lie above: dy > 0
-            // Whether a pixel still lands inside is as good as random: no branch, a spare target.
+            // Whether a pixel still lands inside is as good as random: no branch, a spare target,
+            // chosen with a mask (a conditional choice is compiled into a branch that guesses
+            // wrong half the time).
             const bool inside = (uint64_t(tx) < uint64_t(w)) & (uint64_t(ty) < uint64_t(h));
             const size_t to = size_t(ty) * size_t(w) + size_t(tx);
             // Turned half round: the picture is read and written through the 180-degree turn.
-            if constexpr (Turned)
-                *(inside ? dst + (last - to) : &spare) = src[last - (from + size_t(x))];
-            else
-                *(inside ? dst + to : &spare) = src[from + size_t(x)];
+            const uintptr_t target = reinterpret_cast<uintptr_t>(dst + (Turned ? last - to : to));
+            const uintptr_t mask = uintptr_t(0) - uintptr_t(inside);
+            *reinterpret_cast<uint32_t*>((target & mask) | (spareAddress & ~mask)) =
+                src[Turned ? last - (from + size_t(x)) : from + size_t(x)];
         }
     }
 }
