@@ -28,10 +28,17 @@ QString RuntimeFolder()
     QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
         return QString::fromLocal8Bit(runtime);
-    // Without a runtime folder, a private folder in the temporary folder stands in for it.
-    QString folder = QDir::tempPath() + QStringLiteral("/qlxplayer-%1").arg(uint(getuid()));
-    QDir().mkpath(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    // Without a runtime folder, a private folder in the temporary folder stands in for it. Anyone
+    // may create names there, so a folder found under that name is used only when it is a real
+    // folder of this user that nobody else may enter; otherwise there is no folder (and no single
+    // running copy) rather than a lock and socket another user could reach.
+    const QString folder = QDir::tempPath() + QStringLiteral("/qlxplayer-%1").arg(uint(getuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+        return QString();
     return folder;
 }
 
@@ -115,19 +122,26 @@ std::string CSingleInstance::NameFor(const std::string& guid)
 
 std::string CSingleInstance::LockPathFor(const std::string& guid)
 {
-    return (RuntimeFolder() + '/' + QString::fromStdString(NameFor(guid)) + QStringLiteral(".lock")).toStdString();
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty())
+        return std::string();
+    return (folder + '/' + QString::fromStdString(NameFor(guid)) + QStringLiteral(".lock")).toStdString();
 }
 
 namespace {
 QString SocketPathFor(const std::string& guid)
 {
-    return RuntimeFolder() + '/' + QString::fromStdString(CSingleInstance::NameFor(guid)) + QStringLiteral(".sock");
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + '/' + QString::fromStdString(CSingleInstance::NameFor(guid)) + QStringLiteral(".sock");
 }
 
 // Whether some process holds the lock of this GUID now.
 bool LockIsHeld(const std::string& guid)
 {
-    int fd = ::open(CSingleInstance::LockPathFor(guid).c_str(), O_RDWR | O_CLOEXEC);
+    const std::string lockPath = CSingleInstance::LockPathFor(guid);
+    int fd = lockPath.empty() ? -1 : ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -141,7 +155,9 @@ bool CSingleInstance::Acquire(const std::string& guid)
     Release();
     m_alreadyRunning = false;
     m_impl->guid = guid;
-    int fd = ::open(LockPathFor(guid).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without a usable lock the copy runs as if it were the only one.
+    const std::string lockPath = LockPathFor(guid);
+    int fd = lockPath.empty() ? -1 : ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -164,6 +180,8 @@ bool CSingleInstance::Listen(ActivationHandler handler)
         return false;
     m_impl->handler = std::move(handler);
     QString path = SocketPathFor(m_impl->guid);
+    if (path.isEmpty())
+        return false;
     // Holding the lock proves that a socket file left behind belongs to a copy that is gone.
     QLocalServer::removeServer(path);
     m_impl->server = std::make_unique<QLocalServer>();
@@ -185,6 +203,8 @@ bool CSingleInstance::SendActivation(const std::string& guid, const std::string&
     AppendField(message, exeFileName);
     AppendField(message, commandLine);
     const QString path = SocketPathFor(guid);
+    if (path.isEmpty())
+        return false;
     // The running copy takes its lock a moment before it listens; while the lock is held and the
     // socket is not there yet, try again.
     for (int attempt = 0; attempt < 500; ++attempt) {

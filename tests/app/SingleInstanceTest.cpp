@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qlx {
 namespace {
@@ -67,6 +75,44 @@ TEST_F(SingleInstanceTest, ActivationCarriesFileNameAndCommandLine)
 TEST_F(SingleInstanceTest, ActivationFailsWhenNoCopyRuns)
 {
     EXPECT_FALSE(CSingleInstance::SendActivation(m_guid, "game", "x"));
+}
+
+// Without a runtime folder the lock goes to a folder of the user's own in the temporary folder;
+// a name there that another user could have made (here a link to a folder elsewhere) is not used,
+// and the copy runs as the only one.
+TEST(SingleInstanceFallback, TemporaryFolderIsUsedOnlyWhenPrivate)
+{
+    QTemporaryDir temp, elsewhere;
+    ASSERT_TRUE(temp.isValid() && elsewhere.isValid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const std::string guid = "{11111111-2222-3333-4444-555555555555}";
+    const std::string folder = temp.path().toStdString() + "/qlxplayer-" + std::to_string(getuid());
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool used;
+    };
+    const Case cases[] = {
+        {"made here", [] {}, true},
+        {"open to others", [&] { ::chmod(folder.c_str(), 0777); }, false},
+        {"a link", [&] {
+             std::filesystem::remove_all(folder);
+             std::filesystem::create_directory_symlink(elsewhere.path().toStdString(), folder);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        CSingleInstance copy;
+        EXPECT_TRUE(copy.Acquire(guid)) << c.name;
+        EXPECT_EQ(copy.held(), c.used) << c.name;
+        EXPECT_EQ(CSingleInstance::LockPathFor(guid).empty(), !c.used) << c.name;
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
 }
 
 } // namespace
