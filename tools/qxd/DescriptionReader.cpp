@@ -3,6 +3,7 @@
 #include "Description.h"
 #include "DescriptionFields.h"
 #include "PictureFiles.h"
+#include "ProjectBuilder.h"
 #include "Qxd.h"
 #include "ScriptDescription.h"
 
@@ -195,14 +196,10 @@ bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::stri
         f.Colour("solid", colour);
         if (width <= 0 || height <= 0 || int64_t(width) * height * 3 > kMaxPictureBytes)
             return f.Error("a solid picture needs a width and height within the picture size limit");
+        // Only the pixels: the storage asked for, and a JPEG stream given beside, stay.
         picture.width = width;
         picture.height = height;
-        picture.rgb.resize(size_t(width) * size_t(height) * 3);
-        for (size_t i = 0; i < picture.rgb.size(); i += 3) {
-            picture.rgb[i] = uint8_t(colour);
-            picture.rgb[i + 1] = uint8_t(colour >> 8);
-            picture.rgb[i + 2] = uint8_t(colour >> 16);
-        }
+        picture.rgb = SolidPicture(width, height, colour).rgb;
     } else if (!jpeg.IsDefined()) {
         return f.Error("a picture needs file, jpeg or solid");
     }
