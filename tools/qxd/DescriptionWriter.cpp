@@ -89,6 +89,26 @@ private:
         const fs::path path = fs::path(m_folder) / relative;
         return MakeFolder(path.parent_path()) && WriteHostFile(path.string(), bytes, m_error);
     }
+    // Writes bytes to a file beside the description and names it under key.
+    bool FileKey(const char* key, const std::string& relative, std::span<const uint8_t> bytes)
+    {
+        if (!File(relative, bytes))
+            return false;
+        m_out << YAML::Key << key << YAML::Value << relative;
+        return true;
+    }
+    // {width, height, file}: the window mask and a page's dissolve pattern; no file when bytes is empty.
+    bool SizedData(const char* key, int32_t width, int32_t height, std::span<const uint8_t> bytes,
+                   const std::string& relative)
+    {
+        m_out << YAML::Key << key << YAML::Value << YAML::Flow << YAML::BeginMap;
+        m_out << YAML::Key << "width" << YAML::Value << width;
+        m_out << YAML::Key << "height" << YAML::Value << height;
+        if (!bytes.empty() && !FileKey("file", relative, bytes))
+            return false;
+        m_out << YAML::EndMap;
+        return true;
+    }
     bool MakeFolder(const fs::path& folder)
     {
         std::error_code failure;
@@ -156,12 +176,8 @@ bool CWriter::Picture(const CPicture& picture, const std::string& tag)
     m_out << YAML::Flow << YAML::BeginMap << YAML::Key << "file" << YAML::Value << png;
     if (picture.storage != EPictureStorage::Plain)
         m_out << YAML::Key << "storage" << YAML::Value << kStorage[int(picture.storage)];
-    if (!picture.storedJpeg.empty()) {
-        const std::string jpg = "pictures/" + tag + ".jpg";
-        if (!File(jpg, picture.storedJpeg))
-            return false;
-        m_out << YAML::Key << "jpeg" << YAML::Value << jpg;
-    }
+    if (!picture.storedJpeg.empty() && !FileKey("jpeg", "pictures/" + tag + ".jpg", picture.storedJpeg))
+        return false;
     m_out << YAML::EndMap;
     return true;
 }
@@ -188,18 +204,10 @@ bool CWriter::Page(const CPage& page, const std::string& tag)
     Text("transition_plugin", page.transitionPlugin, d.transitionPlugin);
     Int("transition_flag_a", page.transitionFlagA, d.transitionFlagA);
     Int("transition_flag_b", page.transitionFlagB, d.transitionFlagB);
-    if (page.dissolveWidth || page.dissolveHeight || !page.dissolvePattern.empty()) {
-        m_out << YAML::Key << "dissolve" << YAML::Value << YAML::Flow << YAML::BeginMap;
-        m_out << YAML::Key << "width" << YAML::Value << page.dissolveWidth;
-        m_out << YAML::Key << "height" << YAML::Value << page.dissolveHeight;
-        if (!page.dissolvePattern.empty()) {
-            const std::string file = "data/" + tag + "-dissolve.bin";
-            if (!File(file, page.dissolvePattern))
-                return false;
-            m_out << YAML::Key << "file" << YAML::Value << file;
-        }
-        m_out << YAML::EndMap;
-    }
+    if ((page.dissolveWidth || page.dissolveHeight || !page.dissolvePattern.empty()) &&
+        !SizedData("dissolve", page.dissolveWidth, page.dissolveHeight, page.dissolvePattern,
+                   "data/" + tag + "-dissolve.bin"))
+        return false;
     Int("pointer_shape", page.pointerShape, d.pointerShape);
     Text("page_value1", page.pageValue1, d.pageValue1);
     Int("page_value2", page.pageValue2, d.pageValue2);
@@ -299,10 +307,9 @@ bool CWriter::Object(const CPageObject& o, const std::string& tag)
         }
         m_out << YAML::Key << "metafile" << YAML::Value << YAML::Flow << YAML::BeginMap;
         m_out << YAML::Key << "header" << YAML::Value << YAML::DoubleQuoted << header;
-        const std::string file = "data/" + tag + ".emf";
-        if (!File(file, o.metafile->bits))
+        if (!FileKey("file", "data/" + tag + ".emf", o.metafile->bits))
             return false;
-        m_out << YAML::Key << "file" << YAML::Value << file << YAML::EndMap;
+        m_out << YAML::EndMap;
     }
     Int("action", o.action, d.action);
     Text("action_target", o.actionTarget, d.actionTarget);
@@ -333,12 +340,8 @@ bool CWriter::Object(const CPageObject& o, const std::string& tag)
     if (o.hasTooltip)
         m_out << YAML::Key << "tooltip" << YAML::Value << YAML::DoubleQuoted << Windows1252ToUtf8(o.tooltipText);
     Int("timer_id", o.timerId, d.timerId);
-    if (!o.gifData.empty()) {
-        const std::string file = "data/" + tag + ".gif";
-        if (!File(file, o.gifData))
-            return false;
-        m_out << YAML::Key << "gif" << YAML::Value << file;
-    }
+    if (!o.gifData.empty() && !FileKey("gif", "data/" + tag + ".gif", o.gifData))
+        return false;
     Bool("pan_by_dragging", o.panByDragging, d.panByDragging);
     Bool("zoom_enabled", o.zoomEnabled, d.zoomEnabled);
     Bool("fit_to_frame", o.fitToFrame, d.fitToFrame);
@@ -384,17 +387,8 @@ bool CWriter::Project(const CDescription& d)
             return false;
     }
     Points("outline", pages.windowOutline);
-    if (pages.hasMask) {
-        m_out << YAML::Key << "mask" << YAML::Value << YAML::Flow << YAML::BeginMap;
-        m_out << YAML::Key << "width" << YAML::Value << pages.maskWidth;
-        m_out << YAML::Key << "height" << YAML::Value << pages.maskHeight;
-        if (!pages.mask.empty()) {
-            if (!File("data/mask.bin", pages.mask))
-                return false;
-            m_out << YAML::Key << "file" << YAML::Value << "data/mask.bin";
-        }
-        m_out << YAML::EndMap;
-    }
+    if (pages.hasMask && !SizedData("mask", pages.maskWidth, pages.maskHeight, pages.mask, "data/mask.bin"))
+        return false;
     const auto& items = pages.embeddedFiles.items;
     if (!items.empty()) {
         m_out << YAML::Key << "embedded" << YAML::Value << YAML::BeginSeq;
@@ -405,11 +399,8 @@ bool CWriter::Project(const CDescription& d)
             m_out << YAML::Flow << YAML::BeginMap;
             m_out << YAML::Key << "kind" << YAML::Value << items[i]->kind;
             m_out << YAML::Key << "name" << YAML::Value << YAML::DoubleQuoted << Windows1252ToUtf8(items[i]->name);
-            if (!items[i]->data.empty()) {
-                if (!File(file, items[i]->data))
-                    return false;
-                m_out << YAML::Key << "file" << YAML::Value << file;
-            }
+            if (!items[i]->data.empty() && !FileKey("file", file, items[i]->data))
+                return false;
             m_out << YAML::EndMap;
         }
         m_out << YAML::EndSeq;
