@@ -32,6 +32,9 @@ private:
     bool Picture(const YAML::Node& node, CPicture& picture, const std::string& context);
     bool Script(CFields& f, const char* key, CScript& script);
     bool DataFile(const YAML::Node& node, std::vector<uint8_t>& bytes, const std::string& context);
+    bool DataFile(CFields& f, const char* key, std::vector<uint8_t>& bytes, const std::string& context);
+    bool SizedData(const YAML::Node& node, const std::string& context, int32_t& width, int32_t& height,
+                   std::vector<uint8_t>& bytes);
     bool Embedded(const YAML::Node& node, CEmbeddedFileList& list);
     std::string PathOf(const std::string& relative) const
     {
@@ -65,13 +68,8 @@ bool CReader::Project(const YAML::Node& root, CDescription& d)
         Page(layer, *pages.masterLayer, "master_layer");
     f.Points("outline", pages.windowOutline);
     if (YAML::Node mask = f.Node("mask"); mask.IsDefined() && f.Ok()) {
-        CFields m(mask, "mask", m_error);
         pages.hasMask = true;
-        m.Int("width", pages.maskWidth);
-        m.Int("height", pages.maskHeight);
-        if (YAML::Node file = m.Node("file"); file.IsDefined() && m.Ok())
-            DataFile(file, pages.mask, "mask");
-        m.Finish();
+        SizedData(mask, "mask", pages.maskWidth, pages.maskHeight, pages.mask);
     }
     if (YAML::Node embedded = f.Node("embedded"); embedded.IsDefined() && f.Ok())
         Embedded(embedded, pages.embeddedFiles);
@@ -141,6 +139,24 @@ bool CReader::DataFile(const YAML::Node& node, std::vector<uint8_t>& bytes, cons
         return false;
     }
     return true;
+}
+
+// The file named under key, when the mapping names one.
+bool CReader::DataFile(CFields& f, const char* key, std::vector<uint8_t>& bytes, const std::string& context)
+{
+    YAML::Node node = f.Node(key);
+    return !node.IsDefined() || !f.Ok() || DataFile(node, bytes, context);
+}
+
+// {width, height, file}: the window mask and a page's dissolve pattern.
+bool CReader::SizedData(const YAML::Node& node, const std::string& context, int32_t& width, int32_t& height,
+                        std::vector<uint8_t>& bytes)
+{
+    CFields f(node, context, m_error);
+    f.Int("width", width);
+    f.Int("height", height);
+    DataFile(f, "file", bytes, context);
+    return f.Finish();
 }
 
 bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::string& context)
@@ -231,14 +247,8 @@ bool CReader::Page(const YAML::Node& node, CPage& page, const std::string& conte
         if (!picture.IsNull() && !Picture(picture, page.picture, context + ", picture"))
             return false;
     }
-    if (YAML::Node dissolve = f.Node("dissolve"); dissolve.IsDefined() && f.Ok()) {
-        CFields d(dissolve, context + ", dissolve", m_error);
-        d.Int("width", page.dissolveWidth);
-        d.Int("height", page.dissolveHeight);
-        if (YAML::Node file = d.Node("file"); file.IsDefined() && d.Ok())
-            DataFile(file, page.dissolvePattern, context + ", dissolve");
-        d.Finish();
-    }
+    if (YAML::Node dissolve = f.Node("dissolve"); dissolve.IsDefined() && f.Ok())
+        SizedData(dissolve, context + ", dissolve", page.dissolveWidth, page.dissolveHeight, page.dissolvePattern);
     Script(f, "start_script", page.startScript);
     Script(f, "exit_script", page.exitScript);
     if (YAML::Node objects = f.Node("objects"); objects.IsDefined() && f.Ok()) {
@@ -359,14 +369,12 @@ bool CReader::Object(const YAML::Node& node, CPageObject& o, const std::string& 
             return m.Error("header must be 48 hexadecimal digits (the 24 header bytes)");
         for (size_t i = 0; i < 24; ++i)
             picture.header[i] = uint8_t(std::stoi(header.substr(i * 2, 2), nullptr, 16));
-        if (YAML::Node file = m.Node("file"); file.IsDefined() && m.Ok())
-            DataFile(file, picture.bits, context + ", metafile");
+        DataFile(m, "file", picture.bits, context + ", metafile");
         if (!m.Finish())
             return false;
         o.metafile = std::move(picture);
     }
-    if (YAML::Node gif = f.Node("gif"); gif.IsDefined() && f.Ok())
-        DataFile(gif, o.gifData, context + ", gif");
+    DataFile(f, "gif", o.gifData, context + ", gif");
     if (YAML::Node scripts = f.Node("scripts"); scripts.IsDefined() && f.Ok()) {
         CFields s(scripts, context + ", scripts", m_error);
         for (int i = 0; i < 6; ++i)
@@ -393,8 +401,7 @@ bool CReader::Embedded(const YAML::Node& node, CEmbeddedFileList& list)
             f.Text("text", text);
             item->data.assign(text.begin(), text.end());
         }
-        if (YAML::Node file = f.Node("file"); file.IsDefined() && f.Ok())
-            DataFile(file, item->data, context);
+        DataFile(f, "file", item->data, context);
         if (!f.Finish())
             return false;
         item->size = int32_t(item->data.size());
