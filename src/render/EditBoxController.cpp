@@ -301,17 +301,29 @@ bool CEditBoxController::TypeCharacter(CPageObject& box, char c)
 
 // ---- clipboard ------------------------------------------------------------------------------------
 
+namespace {
+
+// The editing state of a box whose selection may go to the clipboard, or null: the box must allow
+// the clipboard, hide no password and have a selection. The selection is first clamped to the text.
+CEditBoxEngine* CopyableSelection(CPageObject& box)
+{
+    const SEditBoxSettings s = SEditBoxSettings::FromObject(box);
+    CEditBoxEngine& e = EditBoxEngine(box);
+    e.Clamp(box.text.size());
+    if (!s.clipboard || s.password || !e.HasSelection())
+        return nullptr;
+    return &e;
+}
+
+} // namespace
+
 void CEditBoxController::Copy()
 {
     CPageObject* box = Focused();
     if (!box || !m_services.clipboard)
         return;
-    const SEditBoxSettings s = SEditBoxSettings::FromObject(*box);
-    CEditBoxEngine& e = EditBoxEngine(*box);
-    e.Clamp(box->text.size());
-    if (!s.clipboard || s.password || !e.HasSelection())
-        return;
-    m_services.clipboard->SetText(e.SelectedText(box->text));
+    if (CEditBoxEngine* e = CopyableSelection(*box))
+        m_services.clipboard->SetText(e->SelectedText(box->text));
 }
 
 void CEditBoxController::Cut()
@@ -319,15 +331,11 @@ void CEditBoxController::Cut()
     CPageObject* box = Focused();
     if (!box || !m_services.clipboard)
         return;
-    const SEditBoxSettings s = SEditBoxSettings::FromObject(*box);
-    CEditBoxEngine& e = EditBoxEngine(*box);
-    e.Clamp(box->text.size());
-    if (!s.clipboard || s.password || !e.HasSelection())
-        return;
+    CEditBoxEngine* e = CopyableSelection(*box);
     // The text leaves the box only when the clipboard took it.
-    if (!m_services.clipboard->SetText(e.SelectedText(box->text)))
+    if (!e || !m_services.clipboard->SetText(e->SelectedText(box->text)))
         return;
-    e.DeleteSelection(box->text);
+    e->DeleteSelection(box->text);
     Repaint(*box);
     Publish(*box);
 }
