@@ -13,13 +13,28 @@ namespace qlx::qxd {
 
 namespace {
 
+// Texts are kept in Windows-1252; JSON has them in UTF-8.
+void JsonText(CJsonWriter& j, std::string_view key, const std::string& text)
+{
+    j.String(key, Windows1252ToUtf8(text));
+}
+
+// An array of integers: a braced list, or a range such as an object's kind values.
+template <typename Values = std::initializer_list<int64_t>>
+void JsonInts(CJsonWriter& j, const Values& values)
+{
+    j.BeginArray();
+    for (const auto value : values)
+        j.Int(int64_t(value));
+    j.EndArray();
+}
+
 void JsonScript(CJsonWriter& j, const CScript& script)
 {
     j.BeginArray();
     for (const auto& line : script.lines) {
         j.BeginObject();
-        j.Key("code");
-        j.Int(line->code);
+        j.Int("code", line->code);
         j.Key("texts");
         j.BeginArray();
         for (const std::string* text : {&line->firstText, &line->secondText, &line->thirdText, &line->fourthText})
@@ -32,62 +47,35 @@ void JsonScript(CJsonWriter& j, const CScript& script)
 
 void JsonSize(CJsonWriter& j, const CPicture& picture)
 {
-    if (picture.Empty()) {
+    if (picture.Empty())
         j.Null();
-        return;
-    }
-    j.BeginArray();
-    j.Int(picture.width);
-    j.Int(picture.height);
-    j.EndArray();
+    else
+        JsonInts(j, {picture.width, picture.height});
 }
 
 void JsonObject(CJsonWriter& j, const CPageObject& o)
 {
     j.BeginObject();
-    j.Key("kind");
-    j.Int(o.kind);
-    j.Key("kind_name");
-    j.String(ObjectKindName(o.kind));
-    j.Key("name");
-    j.String(Windows1252ToUtf8(o.name));
+    j.Int("kind", o.kind);
+    j.String("kind_name", ObjectKindName(o.kind));
+    JsonText(j, "name", o.name);
     j.Key("rect");
-    j.BeginArray();
-    for (int32_t v : {o.rect.left, o.rect.top, o.rect.right, o.rect.bottom})
-        j.Int(v);
-    j.EndArray();
-    j.Key("text");
-    j.String(Windows1252ToUtf8(o.text));
-    j.Key("hidden");
-    j.Bool(o.hidden);
-    j.Key("hidden_at_start");
-    j.Bool(o.hiddenAtStart);
-    j.Key("clickable");
-    j.Bool(o.clickable);
-    j.Key("linked");
-    j.Bool(o.linked);
-    j.Key("action");
-    j.Int(o.action);
-    j.Key("action_target");
-    j.String(Windows1252ToUtf8(o.actionTarget));
+    JsonInts(j, {o.rect.left, o.rect.top, o.rect.right, o.rect.bottom});
+    JsonText(j, "text", o.text);
+    j.Bool("hidden", o.hidden);
+    j.Bool("hidden_at_start", o.hiddenAtStart);
+    j.Bool("clickable", o.clickable);
+    j.Bool("linked", o.linked);
+    j.Int("action", o.action);
+    JsonText(j, "action_target", o.actionTarget);
     j.Key("colours");
-    j.BeginArray();
-    for (uint32_t c : {o.colour1, o.colour2, o.colour3})
-        j.Int(c);
-    j.EndArray();
-    j.Key("style");
-    j.Int(o.styleValue);
-    j.Key("count");
-    j.Int(o.countValue);
+    JsonInts(j, {o.colour1, o.colour2, o.colour3});
+    j.Int("style", o.styleValue);
+    j.Int("count", o.countValue);
     j.Key("kind_values");
-    j.BeginArray();
-    for (int32_t v : o.kindValues)
-        j.Int(v);
-    j.EndArray();
-    j.Key("opacity");
-    j.Number(o.opacity);
-    j.Key("opacity_mode");
-    j.Bool(o.opacityMode);
+    JsonInts(j, o.kindValues);
+    j.Number("opacity", o.opacity);
+    j.Bool("opacity_mode", o.opacityMode);
     j.Key("pictures");
     j.BeginArray();
     for (const CPicture& picture : o.pictures)
@@ -95,19 +83,13 @@ void JsonObject(CJsonWriter& j, const CPageObject& o)
     j.EndArray();
     j.Key("font");
     j.BeginObject();
-    j.Key("height");
-    j.Int(o.font.height);
-    j.Key("weight");
-    j.Int(o.font.weight);
-    j.Key("italic");
-    j.Bool(o.font.italic != 0);
-    j.Key("face");
-    j.String(Windows1252ToUtf8(o.font.faceName));
+    j.Int("height", o.font.height);
+    j.Int("weight", o.font.weight);
+    j.Bool("italic", o.font.italic != 0);
+    JsonText(j, "face", o.font.faceName);
     j.EndObject();
-    j.Key("tooltip");
-    j.String(Windows1252ToUtf8(o.hasTooltip ? o.tooltipText : std::string()));
-    j.Key("has_tooltip");
-    j.Bool(o.hasTooltip);
+    JsonText(j, "tooltip", o.hasTooltip ? o.tooltipText : std::string());
+    j.Bool("has_tooltip", o.hasTooltip);
     j.Key("scripts");
     j.BeginArray();
     for (const CScript& script : o.scripts)
@@ -119,22 +101,15 @@ void JsonObject(CJsonWriter& j, const CPageObject& o)
 void JsonPage(CJsonWriter& j, const CPage& page)
 {
     j.BeginObject();
-    j.Key("name");
-    j.String(Windows1252ToUtf8(page.name));
-    j.Key("background_colour");
-    j.Int(page.backgroundColour);
-    j.Key("has_picture");
-    j.Bool(page.hasPicture);
+    JsonText(j, "name", page.name);
+    j.Int("background_colour", page.backgroundColour);
+    j.Bool("has_picture", page.hasPicture);
     j.Key("picture_size");
     JsonSize(j, page.picture);
-    j.Key("tile");
-    j.Bool(page.tilePicture);
-    j.Key("transition_type");
-    j.Int(page.transitionType);
-    j.Key("transition_duration");
-    j.Int(page.transitionDuration);
-    j.Key("pointer_shape");
-    j.Int(page.pointerShape);
+    j.Bool("tile", page.tilePicture);
+    j.Int("transition_type", page.transitionType);
+    j.Int("transition_duration", page.transitionDuration);
+    j.Int("pointer_shape", page.pointerShape);
     j.Key("start_script");
     JsonScript(j, page.startScript);
     j.Key("exit_script");
@@ -153,30 +128,18 @@ std::string Json(const CProjectLoadResult& r, const CStandAlone& standAlone)
     const CPageManager& m = *r.pageManager;
     CJsonWriter j;
     j.BeginObject();
-    j.Key("version");
-    j.Int(r.version);
-    j.Key("packed");
-    j.Bool(r.packed);
-    j.Key("title");
-    j.String(Windows1252ToUtf8(s.title));
-    j.Key("caption");
-    j.Bool(s.caption);
-    j.Key("page_width");
-    j.Int(s.pageWidth);
-    j.Key("page_height");
-    j.Int(s.pageHeight);
-    j.Key("window_layer");
-    j.Int(s.windowLayer);
-    j.Key("desktop_mode");
-    j.Bool(s.desktopMode);
-    j.Key("see_through");
-    j.Bool(s.seeThrough);
-    j.Key("full_screen");
-    j.Int(s.fullScreen);
-    j.Key("screen_mode");
-    j.Int(s.screenMode);
-    j.Key("settings_section");
-    j.String(Windows1252ToUtf8(s.settingsSection));
+    j.Int("version", r.version);
+    j.Bool("packed", r.packed);
+    JsonText(j, "title", s.title);
+    j.Bool("caption", s.caption);
+    j.Int("page_width", s.pageWidth);
+    j.Int("page_height", s.pageHeight);
+    j.Int("window_layer", s.windowLayer);
+    j.Bool("desktop_mode", s.desktopMode);
+    j.Bool("see_through", s.seeThrough);
+    j.Int("full_screen", s.fullScreen);
+    j.Int("screen_mode", s.screenMode);
+    JsonText(j, "settings_section", s.settingsSection);
     j.Key("pages");
     j.BeginArray();
     for (const auto& page : m.pages)
@@ -190,33 +153,23 @@ std::string Json(const CProjectLoadResult& r, const CStandAlone& standAlone)
     j.BeginArray();
     for (const auto& item : m.embeddedFiles.items) {
         j.BeginObject();
-        j.Key("kind");
-        j.Int(item->kind);
-        j.Key("name");
-        j.String(Windows1252ToUtf8(item->name));
-        j.Key("size");
-        j.Int(int64_t(item->data.size()));
+        j.Int("kind", item->kind);
+        JsonText(j, "name", item->name);
+        j.Int("size", int64_t(item->data.size()));
         j.EndObject();
     }
     j.EndArray();
     j.Key("outline");
     j.BeginArray();
-    for (const CPoint& p : m.windowOutline) {
-        j.BeginArray();
-        j.Int(p.x);
-        j.Int(p.y);
-        j.EndArray();
-    }
+    for (const CPoint& p : m.windowOutline)
+        JsonInts(j, {p.x, p.y});
     j.EndArray();
-    j.Key("has_mask");
-    j.Bool(m.hasMask);
+    j.Bool("has_mask", m.hasMask);
     if (standAlone.present) {
         j.Key("stand_alone");
         j.BeginObject();
-        j.Key("one_instance");
-        j.Bool(standAlone.oneInstance);
-        j.Key("guid");
-        j.String(Windows1252ToUtf8(standAlone.guid));
+        j.Bool("one_instance", standAlone.oneInstance);
+        JsonText(j, "guid", standAlone.guid);
         j.EndObject();
     }
     j.EndObject();

@@ -111,4 +111,28 @@ void CJsonWriter::Null()
     m_out += "null";
 }
 
+void CJsonWriter::String(std::string_view key, std::string_view utf8)
+{
+    Key(key);
+    String(utf8);
+}
+
+void CJsonWriter::Int(std::string_view key, int64_t value)
+{
+    Key(key);
+    Int(value);
+}
+
+void CJsonWriter::Number(std::string_view key, double value)
+{
+    Key(key);
+    Number(value);
+}
+
+void CJsonWriter::Bool(std::string_view key, bool value)
+{
+    Key(key);
+    Bool(value);
+}
+
 } // namespace qlx::qxd

@@ -20,6 +20,11 @@ public:
     void Number(double value);
     void Bool(bool value);
     void Null();
+    // A key and its value in one call.
+    void String(std::string_view key, std::string_view utf8);
+    void Int(std::string_view key, int64_t value);
+    void Number(std::string_view key, double value);
+    void Bool(std::string_view key, bool value);
 
     const std::string& Text() const { return m_out; }
 
