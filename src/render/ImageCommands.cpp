@@ -41,10 +41,33 @@ int IndexValue(CEvaluator& evaluator, const std::string& text)
     return text.empty() ? 0 : Truncate(evaluator.Evaluate(text));
 }
 
+// The command's object when it is of the kind the command works on.
+CPageObject* ObjectOfKind(const SCommandContext& c, int kind)
+{
+    return c.object && c.object->kind == kind ? c.object : nullptr;
+}
+
+struct SMatrixCell {
+    int column = 0;
+    int row = 0;
+};
+
+// The cell the first argument names, from the line as written: it is not substituted. The row is
+// evaluated before the column, the order these commands have always used; it shows when both
+// indexes call a random function.
+SMatrixCell CellOf(CEvaluator& evaluator, const SCommandContext& c)
+{
+    const SMatrixIndexText index = SplitMatrixIndex(c.line.firstText);
+    SMatrixCell cell;
+    cell.row = IndexValue(evaluator, index.row);
+    cell.column = IndexValue(evaluator, index.column);
+    return cell;
+}
+
 ECommandResult ImageOpacity(SCommandContext& c)
 {
-    CPageObject* o = c.object;
-    if (!o || o->kind != kKindBitmap)
+    CPageObject* o = ObjectOfKind(c, kKindBitmap);
+    if (!o)
         return ECommandResult::Continue;
     o->opacity = c.runner.Evaluator().Evaluate(c.runner.SubstituteArgument(c.Second())) * 0.01;
     o->opacityMode = true;
@@ -53,28 +76,27 @@ ECommandResult ImageOpacity(SCommandContext& c)
     return ECommandResult::Continue;
 }
 
-// The index of these two comes from the line as written: their arguments are not substituted.
 ECommandResult MatrixSetCommand(SCommandContext& c)
 {
-    CPageObject* o = c.object;
-    if (!o || o->kind != kKindMatrix)
+    CPageObject* o = ObjectOfKind(c, kKindMatrix);
+    if (!o)
         return ECommandResult::Continue;
     CEvaluator& evaluator = c.runner.Evaluator();
-    const SMatrixIndexText index = SplitMatrixIndex(c.line.firstText);
     const int value = Truncate(evaluator.Evaluate(c.Second()));
-    MatrixSet(*o, IndexValue(evaluator, index.column), IndexValue(evaluator, index.row), uint8_t(value));
+    const SMatrixCell cell = CellOf(evaluator, c);
+    MatrixSet(*o, cell.column, cell.row, uint8_t(value));
     c.AddDirty(DirtyRectOf(o->rect));
     return ECommandResult::Continue;
 }
 
 ECommandResult MatrixGetCommand(SCommandContext& c)
 {
-    CPageObject* o = c.object;
-    if (!o || o->kind != kKindMatrix)
+    CPageObject* o = ObjectOfKind(c, kKindMatrix);
+    if (!o)
         return ECommandResult::Continue;
     CEvaluator& evaluator = c.runner.Evaluator();
-    const SMatrixIndexText index = SplitMatrixIndex(c.line.firstText);
-    const int value = MatrixGet(*o, IndexValue(evaluator, index.column), IndexValue(evaluator, index.row));
+    const SMatrixCell cell = CellOf(evaluator, c);
+    const int value = MatrixGet(*o, cell.column, cell.row);
     const std::string_view variable = CScriptParser::Trim(c.Second());
     if (!variable.empty())
         evaluator.SetNumber(variable, value);
