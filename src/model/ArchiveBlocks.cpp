@@ -56,7 +56,17 @@ bool ReadPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture
     return !archive.Failed();
 }
 
-// A zlib stream of packedBytes that must expand to width x height x 3 bytes.
+// A plain pixel buffer at the cursor, kept as the raw form of a packed or method picture.
+bool ReadRawPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture& picture)
+{
+    if (!ReadPixels(archive, width, height, picture))
+        return false;
+    picture.storage = EPictureStorage::Raw;
+    return true;
+}
+
+// A zlib stream of packedBytes that must expand to width x height x 3 bytes. A stream that cannot
+// or does not expand to exactly that is reported; the picture keeps the zlib form either way.
 bool ReadZlibPixels(CArchiveReader& archive, uint32_t packedBytes, int32_t width, int32_t height, CPicture& picture)
 {
     std::span<const uint8_t> packed = archive.Take(packedBytes);
@@ -69,11 +79,12 @@ bool ReadZlibPixels(CArchiveReader& archive, uint32_t packedBytes, int32_t width
     }
     if (!CouldExpandTo(packed.size(), uint64_t(bytes))) {
         archive.Report(kMsgUncompress);
-        return true;
+    } else {
+        AllocatePicture(picture, width, height);
+        if (!InflateExactly(packed, picture.rgb))
+            archive.Report(kMsgUncompress);
     }
-    AllocatePicture(picture, width, height);
-    if (!InflateExactly(packed, picture.rgb))
-        archive.Report(kMsgUncompress);
+    picture.storage = EPictureStorage::Zlib;
     return true;
 }
 
@@ -158,6 +169,19 @@ std::vector<uint8_t> ReadCompressedBlock(CArchiveReader& archive, std::string_vi
 }
 
 namespace {
+// The byte count of a stored picture stream, just read: false when the data ended, or (failing
+// the archive) when the count is beyond any real picture.
+bool StreamSizeFits(CArchiveReader& archive, uint32_t size)
+{
+    if (archive.Failed())
+        return false;
+    if (size > kMaxPictureStream) {
+        archive.Fail(kMsgCorrupted);
+        return false;
+    }
+    return true;
+}
+
 // Width and height of a stored picture. A first int of 600000 marks the packed (page) or method
 // (object) form, and the real width follows as a second int. False when the data ended.
 bool ReadMarkedSize(CArchiveReader& archive, int32_t& width, int32_t& height, bool& marked)
@@ -185,24 +209,12 @@ bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
     const bool zlib = n == kZlibPictureMarker;
     if (zlib)
         n = archive.ReadSize();
-    if (archive.Failed())
+    if (!StreamSizeFits(archive, n))
         return false;
-    if (n > kMaxPictureStream) {
-        archive.Fail(kMsgCorrupted);
-        return false;
-    }
-    if (n == 0) {
-        if (!ReadPixels(archive, width, height, picture))
-            return false;
-        picture.storage = EPictureStorage::Raw;
-        return true;
-    }
-    if (zlib) {
-        if (!ReadZlibPixels(archive, n, width, height, picture))
-            return false;
-        picture.storage = EPictureStorage::Zlib;
-        return true;
-    }
+    if (n == 0)
+        return ReadRawPixels(archive, width, height, picture);
+    if (zlib)
+        return ReadZlibPixels(archive, n, width, height, picture);
     return ReadJpegPixels(archive, n, picture);
 }
 
@@ -227,12 +239,8 @@ bool ReadImageBody(CArchiveReader& archive, int32_t width, int32_t height, CPict
     switch (method) {
     case 0: {
         const uint32_t size = archive.ReadSize();
-        if (archive.Failed())
+        if (!StreamSizeFits(archive, size))
             return false;
-        if (size > kMaxPictureStream) {
-            archive.Fail(kMsgCorrupted);
-            return false;
-        }
         const int32_t packedSize = archive.ReadInt();
         if (archive.Failed())
             return false;
@@ -241,50 +249,28 @@ bool ReadImageBody(CArchiveReader& archive, int32_t width, int32_t height, CPict
             archive.Fail(kMsgTooLarge);
             return false;
         }
-        if (packedSize == 0) {
-            // The raw bytes are the pixel buffer; a count that does not match the picture's
-            // size leaves no usable picture, but the stream stays aligned.
-            if (int64_t(size) != bytes) {
-                archive.Take(size);
-                archive.Report(kMsgUncompress);
-                return !archive.Failed();
-            }
-            if (!ReadPixels(archive, width, height, picture))
-                return false;
-            picture.storage = EPictureStorage::Raw;
-            return true;
-        }
+        // The stored bytes (raw when packedSize is 0, else zlib) make the pixel buffer; a size
+        // that does not match the picture's leaves no usable picture, but the stream stays
+        // aligned.
         if (int64_t(size) != bytes) {
-            archive.Take(uint32_t(packedSize));
+            archive.Take(packedSize == 0 ? size : uint32_t(packedSize));
             archive.Report(kMsgUncompress);
             return !archive.Failed();
         }
-        if (!ReadZlibPixels(archive, uint32_t(packedSize), width, height, picture))
-            return false;
-        picture.storage = EPictureStorage::Zlib;
-        return true;
+        if (packedSize == 0)
+            return ReadRawPixels(archive, width, height, picture);
+        return ReadZlibPixels(archive, uint32_t(packedSize), width, height, picture);
     }
     case 1: {
         const uint32_t size = archive.ReadSize();
-        if (archive.Failed())
+        if (!StreamSizeFits(archive, size))
             return false;
-        if (size > kMaxPictureStream) {
-            archive.Fail(kMsgCorrupted);
-            return false;
-        }
-        if (size == 0) {
-            if (!ReadPixels(archive, width, height, picture))
-                return false;
-            picture.storage = EPictureStorage::Raw;
-            return true;
-        }
+        if (size == 0)
+            return ReadRawPixels(archive, width, height, picture);
         return ReadJpegPixels(archive, size, picture);
     }
     case 2:
-        if (!ReadPixels(archive, width, height, picture))
-            return false;
-        picture.storage = EPictureStorage::Raw;
-        return true;
+        return ReadRawPixels(archive, width, height, picture);
     default:
         archive.Fail(kMsgBadMethod);
         return false;
