@@ -1,5 +1,7 @@
 #include "render/DIBSection.h"
 
+#include "render/PixelRows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -8,14 +10,6 @@
 namespace qlx {
 
 namespace {
-
-// Picture row y (0 = top) of a view, whichever way it is stored.
-template <typename View>
-auto TopDownRow(const View& view, int y)
-{
-    const int stored = view.bottomUp ? view.height - 1 - y : y;
-    return view.bits + ptrdiff_t(stored) * view.stride;
-}
 
 void Put32(uint8_t* p, uint32_t v)
 {
@@ -278,9 +272,7 @@ bool CDIBSection::CompositeStateImage(const SMutableBitmapView& device, int x, i
         return false;
     const int halfW = width / 2, halfH = height / 2;
     CDIBSection buffer;
-    const SBitmapView source{device.bits, device.width, device.height, device.stride, EPixelFormat::Bgrx32,
-                             device.bottomUp};
-    if (!buffer.CaptureFromDC(source, x, y, halfW, halfH))
+    if (!buffer.CaptureFromDC(ReadOnlyView(device), x, y, halfW, halfH))
         return false;
     MixState(buffer, rgb, width, halfW, halfH, state);
     buffer.Draw(device, x, y);

@@ -2,18 +2,13 @@
 
 #include "render/GifDecoder.h"
 
+#include "render/PixelRows.h"
+
 #include <algorithm>
 
 namespace qlx {
 
 namespace {
-
-template <typename View>
-auto TopDownRow(const View& view, int y)
-{
-    const int stored = view.bottomUp ? view.height - 1 - y : y;
-    return view.bits + ptrdiff_t(stored) * view.stride;
-}
 
 // Frames drawn straight into a 32-bit pixel view, clipped to it.
 class CViewSurface final : public CGifDecoder::ISurface {
@@ -22,9 +17,7 @@ public:
 
     void Save(CDIBSection& into, int x, int y, int width, int height) override
     {
-        const SBitmapView source{m_view.bits, m_view.width, m_view.height, m_view.stride, EPixelFormat::Bgrx32,
-                                 m_view.bottomUp};
-        into.CaptureFromDC(source, x, y, width, height);
+        into.CaptureFromDC(ReadOnlyView(m_view), x, y, width, height);
     }
     void Restore(const CDIBSection& saved, int x, int y) override { saved.Draw(m_view, x, y); }
     void Fill(int x, int y, int width, int height, TColor colour) override
