@@ -18,29 +18,16 @@ void CJsonWriter::Separate()
     }
 }
 
-void CJsonWriter::BeginObject()
+void CJsonWriter::Open(char bracket)
 {
     Separate();
-    m_out += '{';
+    m_out += bracket;
     m_first.push_back(true);
 }
 
-void CJsonWriter::EndObject()
+void CJsonWriter::Close(char bracket)
 {
-    m_out += '}';
-    m_first.pop_back();
-}
-
-void CJsonWriter::BeginArray()
-{
-    Separate();
-    m_out += '[';
-    m_first.push_back(true);
-}
-
-void CJsonWriter::EndArray()
-{
-    m_out += ']';
+    m_out += bracket;
     m_first.pop_back();
 }
 

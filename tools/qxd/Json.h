@@ -10,10 +10,10 @@ namespace qlx::qxd {
 
 class CJsonWriter {
 public:
-    void BeginObject();
-    void EndObject();
-    void BeginArray();
-    void EndArray();
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
     void Key(std::string_view key);
     void String(std::string_view utf8);
     void Int(int64_t value);
@@ -30,6 +30,8 @@ public:
 
 private:
     void Separate();
+    void Open(char bracket);    // a container, as an element of the one around it
+    void Close(char bracket);
     void Quoted(std::string_view utf8);
 
     std::string m_out;
