@@ -42,39 +42,32 @@ bool CFields::ScalarInt(const YAML::Node& node, int64_t& value, int64_t min, int
     return true;
 }
 
-void CFields::Int(const char* key, int32_t& value)
+bool CFields::Ranged(const char* key, int64_t& value, int64_t min, int64_t max, const char* what)
 {
     YAML::Node node = Node(key);
     if (!node.IsDefined())
-        return;
-    int64_t parsed;
-    if (!ScalarInt(node, parsed, INT32_MIN, INT32_MAX))
-        Error(std::string(key) + " must be a 32-bit integer");
-    else
+        return false;
+    if (ScalarInt(node, value, min, max))
+        return true;
+    Error(std::string(key) + " must be " + what);
+    return false;
+}
+
+void CFields::Int(const char* key, int32_t& value)
+{
+    if (int64_t parsed; Ranged(key, parsed, INT32_MIN, INT32_MAX, "a 32-bit integer"))
         value = int32_t(parsed);
 }
 
 void CFields::Byte(const char* key, uint8_t& value)
 {
-    YAML::Node node = Node(key);
-    if (!node.IsDefined())
-        return;
-    int64_t parsed;
-    if (!ScalarInt(node, parsed, 0, 255))
-        Error(std::string(key) + " must be a number from 0 to 255");
-    else
+    if (int64_t parsed; Ranged(key, parsed, 0, 255, "a number from 0 to 255"))
         value = uint8_t(parsed);
 }
 
 void CFields::Colour(const char* key, uint32_t& value)
 {
-    YAML::Node node = Node(key);
-    if (!node.IsDefined())
-        return;
-    int64_t parsed;
-    if (!ScalarInt(node, parsed, 0, UINT32_MAX))
-        Error(std::string(key) + " must be a colour 0xBBGGRR");
-    else
+    if (int64_t parsed; Ranged(key, parsed, 0, UINT32_MAX, "a colour 0xBBGGRR"))
         value = uint32_t(parsed);
 }
 

@@ -38,6 +38,9 @@ public:
 
 private:
     bool ScalarInt(const YAML::Node& node, int64_t& value, int64_t min, int64_t max);
+    // The integer under key, from min to max; false when the key is absent or the value is not
+    // one (then the error says the key must be what).
+    bool Ranged(const char* key, int64_t& value, int64_t min, int64_t max, const char* what);
 
     YAML::Node m_node;
     std::string m_context;
