@@ -6,6 +6,7 @@
 #include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
+#include "app/WindowComposeOptions.h"
 #include "app/WindowPlan.h"
 #include "model/Project.h"
 #include "platform/HostFileSystem.h"
@@ -375,12 +376,7 @@ void CPlayerWnd::OnPaint(CDrawDevice& device, const SRect& updateRect)
     if (!m_pages || !m_pages->CurrentPage())
         return;
     device.SetCodePage(&m_services.codePage);
-    SComposeOptions options;
-    options.pageWidth = m_settings.pageWidth;
-    options.pageHeight = m_settings.pageHeight;
-    options.noBackgroundFill = m_settings.seeThrough;
-    options.windowFrame = m_settings.frameLine;
-    m_compositor.ComposePage(device, *m_pages, options, updateRect);
+    m_compositor.ComposePage(device, *m_pages, WindowComposeOptions(m_settings), updateRect);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
+#include "app/WindowComposeOptions.h"
 #include "platform/DrawDevice.h"
 #include "render/BitmapObject.h"
 
@@ -77,12 +78,8 @@ void CPlayerWnd::StartTransition()
     m_transition->Start({m_settings.pageWidth, m_settings.pageHeight}, [this](QImage& picture) {
         CDrawDevice device(picture);
         device.SetCodePage(&m_services.codePage);
-        SComposeOptions options;
-        options.pageWidth = m_settings.pageWidth;
-        options.pageHeight = m_settings.pageHeight;
-        options.noBackgroundFill = m_settings.seeThrough;
-        options.windowFrame = m_settings.frameLine;
-        m_compositor.ComposePage(device, *m_pages, options, SRect{0, 0, picture.width(), picture.height()});
+        m_compositor.ComposePage(device, *m_pages, WindowComposeOptions(m_settings),
+                                 SRect{0, 0, picture.width(), picture.height()});
     });
 }
 

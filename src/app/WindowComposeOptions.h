@@ -1,0 +1,20 @@
+#pragma once
+// How the player window has its pages composed: the options follow from the project's window
+// settings, the same for painting the window and for the new page a transition reveals.
+
+#include "model/ProjectSettings.h"
+#include "render/Compositor.h"
+
+namespace qlx {
+
+inline SComposeOptions WindowComposeOptions(const CProjectSettings& settings)
+{
+    SComposeOptions options;
+    options.pageWidth = settings.pageWidth;
+    options.pageHeight = settings.pageHeight;
+    options.noBackgroundFill = settings.seeThrough;
+    options.windowFrame = settings.frameLine;
+    return options;
+}
+
+} // namespace qlx
