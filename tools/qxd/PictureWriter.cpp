@@ -112,21 +112,24 @@ void CRecordWriter::CompressedBlock(std::span<const uint8_t> data)
     m_archive.WriteBytes(packed);
 }
 
+void CRecordWriter::MarkedSize(const CPicture& picture)
+{
+    if (picture.storage != EPictureStorage::Plain)
+        m_archive.WriteInt(kMarkedPictureWidth);
+    m_archive.WriteInt(picture.width);
+    m_archive.WriteInt(picture.height);
+}
+
 bool CRecordWriter::PagePicture(const CPicture& picture)
 {
     CArchiveWriter& a = m_archive;
     if (!CheckPicture(picture))
         return false;
-    if (picture.storage == EPictureStorage::Plain) {
-        a.WriteInt(picture.width);
-        a.WriteInt(picture.height);
+    MarkedSize(picture);
+    switch (picture.storage) {
+    case EPictureStorage::Plain:
         a.WriteBytes(picture.rgb);
         return true;
-    }
-    a.WriteInt(kMarkedPictureWidth);
-    a.WriteInt(picture.width);
-    a.WriteInt(picture.height);
-    switch (picture.storage) {
     case EPictureStorage::Raw:
         a.WriteSize(0);
         a.WriteBytes(picture.rgb);
@@ -153,15 +156,11 @@ bool CRecordWriter::ObjectImage(const CPicture& picture)
 {
     if (!CheckPicture(picture))
         return false;
+    MarkedSize(picture);
     if (picture.storage == EPictureStorage::Plain) {
-        m_archive.WriteInt(picture.width);
-        m_archive.WriteInt(picture.height);
         m_archive.WriteBytes(picture.rgb);
         return true;
     }
-    m_archive.WriteInt(kMarkedPictureWidth);
-    m_archive.WriteInt(picture.width);
-    m_archive.WriteInt(picture.height);
     return ImageBody(picture);
 }
 

@@ -64,6 +64,9 @@ private:
     bool Fail(std::string message);
     bool Prefix(const std::string& context);   // puts context before the error; returns false
     bool CheckPicture(const CPicture& picture);
+    // Width and height as page pictures and object images begin: behind the mark of the stored
+    // forms unless the picture is plain.
+    void MarkedSize(const CPicture& picture);
     bool Jpeg(const CPicture& picture, std::vector<uint8_t>& out);
     std::vector<uint8_t> Deflate(std::span<const uint8_t> data);
 
