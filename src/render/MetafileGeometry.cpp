@@ -62,18 +62,27 @@ int SegmentsFor(double rx, double ry, double sweep)
     return std::isfinite(perimeter) ? std::clamp(int(perimeter / 3.0), 8, 256) : 8;
 }
 
+// The points of an elliptic arc around (cx, cy) from angle a0 (counter-clockwise on screen, y
+// down) over `sweep`, both ends included, in as many segments as its length asks for.
+std::vector<SPointF> SampleArc(double cx, double cy, double rx, double ry, double a0, double sweep)
+{
+    const int n = SegmentsFor(rx, ry, sweep);
+    std::vector<SPointF> pts;
+    pts.reserve(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double a = a0 + sweep * i / n;
+        pts.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
+    }
+    return pts;
+}
+
 } // namespace
 
 std::vector<SPointF> EllipsePoints(double l, double t, double r, double b)
 {
     const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-    const int n = SegmentsFor(rx, ry, kTwoPi);
-    std::vector<SPointF> pts;
-    pts.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const double a = kTwoPi * i / n;
-        pts.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
-    }
+    std::vector<SPointF> pts = SampleArc(cx, cy, rx, ry, 0, kTwoPi);
+    pts.pop_back();   // the ring's end is its first point
     return pts;
 }
 
@@ -95,14 +104,7 @@ std::vector<SPointF> ArcPoints(double l, double t, double r, double b, SPointF s
     }
     if (!std::isfinite(sweep))
         return {};
-    const int n = SegmentsFor(rx, ry, sweep);
-    std::vector<SPointF> pts;
-    pts.reserve(size_t(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-        const double a = a0 + sweep * i / n;
-        pts.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
-    }
-    return pts;
+    return SampleArc(cx, cy, rx, ry, a0, sweep);
 }
 
 bool ClipSegment(SPointF& a, SPointF& b, const SRect& box)
@@ -186,14 +188,7 @@ std::vector<SPointF> AngleArcPoints(SPointF c, double radius, double startDegree
     const double sweep = std::clamp(sweepDegrees, -3600.0, 3600.0) * kTwoPi / 360.0;
     if (!std::isfinite(a0) || !std::isfinite(sweep) || !std::isfinite(radius))
         return {};
-    const int n = SegmentsFor(radius, radius, sweep);
-    std::vector<SPointF> pts;
-    pts.reserve(size_t(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-        const double a = a0 + sweep * i / n;
-        pts.push_back({c.x + radius * std::cos(a), c.y - radius * std::sin(a)});
-    }
-    return pts;
+    return SampleArc(c.x, c.y, radius, radius, a0, sweep);
 }
 
 } // namespace qlx
