@@ -12,12 +12,9 @@ namespace qlx::qxd {
 int CmdBuild(const std::vector<std::string>& args)
 {
     CArguments a = ParseArguments(args, {"-o", "--version", "--packed"});
-    if (a.error.empty() && (a.positional.size() != 1 || a.output.empty()))
-        a.error = "usage: qxd build PROJECT.yaml -o OUT.qxd [--version N] [--packed]";
-    if (!a.error.empty()) {
-        Fail(a.error);
+    if (!ArgumentsFit(a, a.positional.size() == 1 && !a.output.empty(),
+                      "usage: qxd build PROJECT.yaml -o OUT.qxd [--version N] [--packed]"))
         return 2;
-    }
     CDescription description;
     std::string error;
     if (!ReadDescription(a.positional[0], description, error))

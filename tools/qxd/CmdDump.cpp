@@ -9,12 +9,8 @@ namespace qlx::qxd {
 int CmdDump(const std::vector<std::string>& args)
 {
     CArguments a = ParseArguments(args, {"-o"});
-    if (a.error.empty() && (a.positional.size() != 1 || a.output.empty()))
-        a.error = "usage: qxd dump IN.qxd -o DIR";
-    if (!a.error.empty()) {
-        Fail(a.error);
+    if (!ArgumentsFit(a, a.positional.size() == 1 && !a.output.empty(), "usage: qxd dump IN.qxd -o DIR"))
         return 2;
-    }
     // The stored values, not the player's corrections of them, and every picture's stored form,
     // so that building the dump gives the same project again.
     CLoadOptions options;

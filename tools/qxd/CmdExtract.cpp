@@ -8,12 +8,8 @@ namespace qlx::qxd {
 int CmdExtract(const std::vector<std::string>& args)
 {
     CArguments a = ParseArguments(args, {"-o"});
-    if (a.error.empty() && (a.positional.size() != 1 || a.output.empty()))
-        a.error = "usage: qxd extract GAME.exe -o OUT.qxd";
-    if (!a.error.empty()) {
-        Fail(a.error);
+    if (!ArgumentsFit(a, a.positional.size() == 1 && !a.output.empty(), "usage: qxd extract GAME.exe -o OUT.qxd"))
         return 2;
-    }
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadHostFile(a.positional[0], bytes, error))

@@ -214,12 +214,8 @@ void Summary(std::ostream& out, const CProjectLoadResult& r, const CStandAlone& 
 int CmdInfo(const std::vector<std::string>& args)
 {
     CArguments a = ParseArguments(args, {"--json"});
-    if (a.error.empty() && a.positional.size() != 1)
-        a.error = "usage: qxd info [--json] FILE";
-    if (!a.error.empty()) {
-        Fail(a.error);
+    if (!ArgumentsFit(a, a.positional.size() == 1, "usage: qxd info [--json] FILE"))
         return 2;
-    }
     CLoadOptions options;   // as the player reads it, but nothing is written out
     std::vector<uint8_t> bytes;
     CProjectLoadResult loaded;

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Qxd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,14 @@ CArguments ParseArguments(const std::vector<std::string>& args, const std::vecto
         }
     }
     return parsed;
+}
+
+bool ArgumentsFit(const CArguments& arguments, bool fit, const std::string& usage)
+{
+    if (arguments.error.empty() && fit)
+        return true;
+    Fail(arguments.error.empty() ? usage : arguments.error);
+    return false;
 }
 
 } // namespace qlx::qxd

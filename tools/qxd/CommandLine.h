@@ -19,4 +19,8 @@ struct CArguments {
 // allowed lists the options the subcommand takes: "-o", "--version", "--packed", "--json".
 CArguments ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& allowed);
 
+// fit: the arguments are what the subcommand takes. When they did not parse, or do not fit, prints
+// the parse error or else usage and returns false; the subcommand then exits with status 2.
+bool ArgumentsFit(const CArguments& arguments, bool fit, const std::string& usage);
+
 } // namespace qlx::qxd
