@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qlx {
 
@@ -747,6 +748,30 @@ SRect DestinationOf(const SAffine& t, double x, double y, double w, double h)
     return {a.x, a.y, b.x, b.y};
 }
 
+// The bitmap records give their information block and their bits as an offset and a size each,
+// the four values in a row from `at`.
+std::span<const uint8_t> BitmapInfoAt(const CMetafileRecord& r, size_t at)
+{
+    return r.Part(r.U32(at), r.U32(at + 4));
+}
+
+std::optional<CPicture> BitmapAt(const CMetafileRecord& r, size_t at)
+{
+    CPicture picture;
+    if (!DecodeDib(BitmapInfoAt(r, at), r.Part(r.U32(at + 8), r.U32(at + 12)), picture))
+        return std::nullopt;
+    return picture;
+}
+
+// The source rectangle of the records that carry a device-independent bitmap (x, y, width and
+// height from offset 32, the bitmap from 48). Its rows count from the bottom of a bottom-up bitmap.
+SRect DibSourceOf(const CMetafileRecord& r, const CPicture& picture)
+{
+    const int x = r.I32(32), y = r.I32(36), w = r.I32(40), h = r.I32(44);
+    const int top = StoredBottomUp(BitmapInfoAt(r, 48)) ? picture.height - y - h : y;
+    return SRect::FromSize(x, top, w, h);
+}
+
 } // namespace
 
 void CMetafilePlayback::OnBitBlt(const CMetafileRecord& r)
@@ -763,10 +788,8 @@ void CMetafilePlayback::OnBitBlt(const CMetafileRecord& r)
             m_dc.FillRect(fill, 0xFFFFFF);
         return;
     }
-    CPicture picture;
-    if (!DecodeDib(r.Part(r.U32(84), r.U32(88)), r.Part(r.U32(92), r.U32(96)), picture))
-        return;
-    Blit(d, picture, SRect::FromSize(r.I32(44), r.I32(48), r.I32(32), r.I32(36)));
+    if (const std::optional<CPicture> picture = BitmapAt(r, 84))
+        Blit(d, *picture, SRect::FromSize(r.I32(44), r.I32(48), r.I32(32), r.I32(36)));
 }
 
 void CMetafilePlayback::OnStretchBlt(const CMetafileRecord& r)
@@ -776,33 +799,21 @@ void CMetafilePlayback::OnStretchBlt(const CMetafileRecord& r)
         OnBitBlt(r);
         return;
     }
-    CPicture picture;
-    if (!DecodeDib(r.Part(r.U32(84), r.U32(88)), r.Part(r.U32(92), r.U32(96)), picture))
-        return;
-    Blit(d, picture, SRect::FromSize(r.I32(44), r.I32(48), r.I32(100), r.I32(104)));
+    if (const std::optional<CPicture> picture = BitmapAt(r, 84))
+        Blit(d, *picture, SRect::FromSize(r.I32(44), r.I32(48), r.I32(100), r.I32(104)));
 }
 
 void CMetafilePlayback::OnStretchDIBits(const CMetafileRecord& r)
 {
-    const std::span<const uint8_t> info = r.Part(r.U32(48), r.U32(52));
-    CPicture picture;
-    if (!DecodeDib(info, r.Part(r.U32(56), r.U32(60)), picture))
-        return;
-    const int xs = r.I32(32), ys = r.I32(36), ws = r.I32(40), hs = r.I32(44);
-    // The source rectangle of a bottom-up bitmap is counted from its bottom row.
-    const int top = StoredBottomUp(info) ? picture.height - ys - hs : ys;
-    Blit(DestinationOf(Transform(), r.I32(24), r.I32(28), r.I32(72), r.I32(76)), picture, SRect::FromSize(xs, top, ws, hs));
+    if (const std::optional<CPicture> picture = BitmapAt(r, 48))
+        Blit(DestinationOf(Transform(), r.I32(24), r.I32(28), r.I32(72), r.I32(76)), *picture, DibSourceOf(r, *picture));
 }
 
+// The bits land 1:1: the destination has the source's size.
 void CMetafilePlayback::OnSetDIBitsToDevice(const CMetafileRecord& r)
 {
-    const std::span<const uint8_t> info = r.Part(r.U32(48), r.U32(52));
-    CPicture picture;
-    if (!DecodeDib(info, r.Part(r.U32(56), r.U32(60)), picture))
-        return;
-    const int xs = r.I32(32), ys = r.I32(36), w = r.I32(40), h = r.I32(44);
-    const int top = StoredBottomUp(info) ? picture.height - ys - h : ys;
-    Blit(DestinationOf(Transform(), r.I32(24), r.I32(28), w, h), picture, SRect::FromSize(xs, top, w, h));
+    if (const std::optional<CPicture> picture = BitmapAt(r, 48))
+        Blit(DestinationOf(Transform(), r.I32(24), r.I32(28), r.I32(40), r.I32(44)), *picture, DibSourceOf(r, *picture));
 }
 
 // ---- text ----------------------------------------------------------------------------------------
