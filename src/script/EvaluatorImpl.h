@@ -155,6 +155,7 @@ struct CEvaluator::Impl {
             st.recording->replayable = false;
     }
     double Replay(SProgram& program);
+    void Limit(const SProgram& program, double& value, int32_t position);
     double LoadChecked(const SProgram& program, SProgram::SSlot& slot, int32_t position);
     CVariable* ReplayElement(SProgram::SSlot& slot, double index, bool text, bool create);
     void AppendSystemValue(const CVariable& variable, std::string& out) const;

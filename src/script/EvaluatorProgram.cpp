@@ -19,6 +19,17 @@ inline CVariable* Resolve(SProgram::SSlot& slot, const CVariableStore& vars)
     return slot.variable;
 }
 
+// Assigns a number to the slot's variable, creating it when missing.
+inline void StoreNumber(SProgram::SSlot& slot, CVariableStore& vars, double value)
+{
+    if (CVariable* variable = Resolve(slot, vars)) {
+        variable->number = value;
+    } else {
+        vars.SetNumber(slot.name, value);
+        slot.variable = vars.Find(slot.name);
+    }
+}
+
 } // namespace
 
 bool SProgram::Seal()
@@ -119,17 +130,24 @@ CVariable* CEvaluator::Impl::ReplayElement(SProgram::SSlot& slot, double index, 
     return variable;
 }
 
-// A numeric variable's value, limited like a term of the grammar (the error at the term's place).
-inline double CEvaluator::Impl::LoadChecked(const SProgram& program, SProgram::SSlot& slot, int32_t position)
+// Limits a value like a term of the grammar: beyond the limit it becomes the limit, and the
+// overflow error is raised at the term's place.
+inline void CEvaluator::Impl::Limit(const SProgram& program, double& value, int32_t position)
 {
-    const CVariable* variable = Resolve(slot, vars);
-    const double value = variable ? variable->number : 0.0;
     if (value > kLimit) {
+        value = kLimit;
         st.text.assign(program.text);
         st.pos = size_t(position);
         Fail(23, "");
-        return kLimit;
     }
+}
+
+// A numeric variable's value, limited like a term of the grammar.
+inline double CEvaluator::Impl::LoadChecked(const SProgram& program, SProgram::SSlot& slot, int32_t position)
+{
+    const CVariable* variable = Resolve(slot, vars);
+    double value = variable ? variable->number : 0.0;
+    Limit(program, value, position);
     return value;
 }
 
@@ -163,18 +181,9 @@ double CEvaluator::Impl::Replay(SProgram& program)
             stack[top++] = variable ? variable->number : 0.0;
             break;
         }
-        case SProgram::kLoadChecked: {
-            const CVariable* variable = Resolve(slots[size_t(op.arg)], vars);
-            double value = variable ? variable->number : 0.0;
-            if (value > kLimit) {
-                value = kLimit;
-                st.text.assign(program.text);
-                st.pos = size_t(op.arg2);
-                Fail(23, "");
-            }
-            stack[top++] = value;
+        case SProgram::kLoadChecked:
+            stack[top++] = LoadChecked(program, slots[size_t(op.arg)], op.arg2);
             break;
-        }
         case SProgram::kLoadPushAdd:
             stack[top++] = LoadChecked(program, slots[size_t(op.arg)], op.arg2) + op.number;
             break;
@@ -194,32 +203,14 @@ double CEvaluator::Impl::Replay(SProgram& program)
             stack[top - 1] = variable ? variable->number : 0.0;
             break;
         }
-        case SProgram::kStore: {
-            SProgram::SSlot& slot = slots[size_t(op.arg)];
-            if (CVariable* variable = Resolve(slot, vars)) {
-                variable->number = stack[top - 1];
-            } else {
-                vars.SetNumber(slot.name, stack[top - 1]);
-                slot.variable = vars.Find(slot.name);
-            }
+        case SProgram::kStore:
+            StoreNumber(slots[size_t(op.arg)], vars, stack[top - 1]);
             break;
-        }
-        case SProgram::kStoreChecked: {
-            SProgram::SSlot& slot = slots[size_t(op.arg)];
-            if (CVariable* variable = Resolve(slot, vars)) {
-                variable->number = stack[top - 1];
-            } else {
-                vars.SetNumber(slot.name, stack[top - 1]);
-                slot.variable = vars.Find(slot.name);
-            }
-            if (stack[top - 1] > kLimit) {
-                stack[top - 1] = kLimit;
-                st.text.assign(program.text);
-                st.pos = size_t(op.arg2);
-                Fail(23, "");
-            }
+        case SProgram::kStoreChecked:
+            // The variable takes the value as it is; the limit applies to what the term leaves.
+            StoreNumber(slots[size_t(op.arg)], vars, stack[top - 1]);
+            Limit(program, stack[top - 1], op.arg2);
             break;
-        }
         case SProgram::kStoreAt: {
             const double value = stack[--top];
             ReplayElement(slots[size_t(op.arg)], stack[top - 1], false, true)->number = value;
@@ -250,12 +241,7 @@ double CEvaluator::Impl::Replay(SProgram& program)
             stack[top - 1] = Compare(op.kind, stack[top - 1], stack[top]);
             break;
         case SProgram::kLimit:
-            if (stack[top - 1] > kLimit) {
-                stack[top - 1] = kLimit;
-                st.text.assign(program.text);
-                st.pos = size_t(op.arg);
-                Fail(23, "");
-            }
+            Limit(program, stack[top - 1], op.arg);
             break;
         case SProgram::kTrunc: stack[top - 1] = std::trunc(stack[top - 1]); break;
         case SProgram::kAbs: stack[top - 1] = std::trunc(std::fabs(stack[top - 1])); break;
