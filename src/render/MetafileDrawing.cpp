@@ -22,6 +22,14 @@ constexpr int kGuardMargin = 256;
 
 SPointF PointAt(const CMetafileRecord& r, size_t o) { return {double(r.I32(o)), double(r.I32(o + 4))}; }
 
+// Adds a polygon to a region of polygons filled as one: under the winding rule they unite, under
+// the alternate rule their overlaps cancel.
+void AddFilledPolygon(CRegion& region, const std::vector<SPoint>& polygon, bool winding)
+{
+    const CRegion part = CRegion::FromPolygon(polygon, winding ? EFillMode::Winding : EFillMode::Alternate);
+    region = winding ? region.United(part) : region.Xored(part);
+}
+
 EPenStyle DevicePenStyle(int style)
 {
     switch (style) {
@@ -238,13 +246,9 @@ void CMetafilePlayback::ClosedCurve(const std::vector<SPointF>& logical, bool fi
 CRegion CMetafilePlayback::PathRegion() const
 {
     CRegion region;
-    const EFillMode mode = m_state.winding ? EFillMode::Winding : EFillMode::Alternate;
-    for (const SFigure& f : m_path) {
-        if (f.points.size() < 3)
-            continue;
-        const CRegion part = CRegion::FromPolygon(Guarded(f.points), mode);
-        region = m_state.winding ? region.United(part) : region.Xored(part);
-    }
+    for (const SFigure& f : m_path)
+        if (f.points.size() >= 3)
+            AddFilledPolygon(region, Guarded(f.points), m_state.winding);
     return region;
 }
 
@@ -319,6 +323,19 @@ bool ReadCounts(const CMetafileRecord& r, std::vector<uint32_t>& counts)
     return sum == total;
 }
 
+// The points of a poly-poly record cut into its polygons; the counts add up to the points.
+std::vector<std::vector<SPointF>> SplitPolygons(const std::vector<SPointF>& points, const std::vector<uint32_t>& counts)
+{
+    std::vector<std::vector<SPointF>> polygons;
+    polygons.reserve(counts.size());
+    auto at = points.begin();
+    for (uint32_t n : counts) {
+        polygons.emplace_back(at, at + std::ptrdiff_t(n));
+        at += std::ptrdiff_t(n);
+    }
+    return polygons;
+}
+
 } // namespace
 
 void CMetafilePlayback::OnPolyPolyline(const CMetafileRecord& r)
@@ -328,12 +345,8 @@ void CMetafilePlayback::OnPolyPolyline(const CMetafileRecord& r)
     const bool small = r.Type() == 90;
     if (!ReadCounts(r, counts) || !ReadPoints(r, 32 + counts.size() * 4, r.U32(28), small, pts))
         return;
-    size_t at = 0;
-    for (uint32_t n : counts) {
-        PolyShape(std::vector<SPointF>(pts.begin() + std::ptrdiff_t(at), pts.begin() + std::ptrdiff_t(at + n)), false,
-                  false);
-        at += n;
-    }
+    for (const std::vector<SPointF>& line : SplitPolygons(pts, counts))
+        PolyShape(line, false, false);
 }
 
 void CMetafilePlayback::OnPolyPolygon(const CMetafileRecord& r)
@@ -344,11 +357,8 @@ void CMetafilePlayback::OnPolyPolygon(const CMetafileRecord& r)
     if (!ReadCounts(r, counts) || !ReadPoints(r, 32 + counts.size() * 4, r.U32(28), small, pts))
         return;
     std::vector<std::vector<SPoint>> rings;
-    size_t at = 0;
-    for (uint32_t n : counts) {
-        rings.push_back(ToDevice(std::vector<SPointF>(pts.begin() + std::ptrdiff_t(at), pts.begin() + std::ptrdiff_t(at + n))));
-        at += n;
-    }
+    for (const std::vector<SPointF>& polygon : SplitPolygons(pts, counts))
+        rings.push_back(ToDevice(polygon));
     if (m_inPath) {
         for (const auto& ring : rings)
             AddToPath(ring, true, false);
@@ -357,13 +367,9 @@ void CMetafilePlayback::OnPolyPolygon(const CMetafileRecord& r)
     // The rings fill together, so that inner rings make holes under the alternate rule.
     if (!m_state.brush.null) {
         CRegion region;
-        const EFillMode mode = m_state.winding ? EFillMode::Winding : EFillMode::Alternate;
-        for (const auto& ring : rings) {
-            if (ring.size() < 3)
-                continue;
-            const CRegion part = CRegion::FromPolygon(Guarded(ring), mode);
-            region = m_state.winding ? region.United(part) : region.Xored(part);
-        }
+        for (const auto& ring : rings)
+            if (ring.size() >= 3)
+                AddFilledPolygon(region, Guarded(ring), m_state.winding);
         m_dc.FillRegion(region, m_state.brush.colour);
     }
     for (const auto& ring : rings)
