@@ -273,10 +273,7 @@ void CMetafilePlayback::OnPolyBezier(const CMetafileRecord& r)
     std::vector<SPointF> pts;
     if (!ReadPoints(r, 28, r.U32(24), r.Type() == 85, pts) || pts.empty())
         return;
-    std::vector<SPointF> flat{pts[0]};
-    for (size_t i = 1; i + 2 < pts.size(); i += 3)
-        FlattenBezier(pts[i - 1], pts[i], pts[i + 1], pts[i + 2], flat);
-    PolyShape(flat, false, false);
+    PolyShape(FlattenBezierChain(pts), false, false);
 }
 
 void CMetafilePlayback::OnPolylineTo(const CMetafileRecord& r)
@@ -296,11 +293,9 @@ void CMetafilePlayback::OnPolyBezierTo(const CMetafileRecord& r)
     std::vector<SPointF> pts{m_state.position};
     if (!ReadPoints(r, 28, r.U32(24), r.Type() == 88, pts) || pts.size() < 4)
         return;
-    std::vector<SPointF> flat{pts[0]};
-    size_t i = 1;
-    for (; i + 2 < pts.size(); i += 3)
-        FlattenBezier(pts[i - 1], pts[i], pts[i + 1], pts[i + 2], flat);
-    m_state.position = pts[i - 1];
+    const std::vector<SPointF> flat = FlattenBezierChain(pts);
+    // The position moves to the end of the last whole curve.
+    m_state.position = pts[(pts.size() - 1) / 3 * 3];
     if (m_inPath)
         AddToPath(ToDevice(flat), false, true);
     else

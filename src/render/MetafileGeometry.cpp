@@ -52,6 +52,16 @@ void FlattenBezier(SPointF p0, SPointF c1, SPointF c2, SPointF p3, std::vector<S
     }
 }
 
+std::vector<SPointF> FlattenBezierChain(const std::vector<SPointF>& points)
+{
+    if (points.empty())
+        return {};
+    std::vector<SPointF> flat{points[0]};
+    for (size_t i = 1; i + 2 < points.size(); i += 3)
+        FlattenBezier(points[i - 1], points[i], points[i + 1], points[i + 2], flat);
+    return flat;
+}
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;

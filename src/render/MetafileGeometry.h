@@ -33,6 +33,9 @@ SPoint RoundPoint(SPointF p);
 
 // Appends the cubic Bezier from p0 (not appended) through c1, c2 to p3 as line points.
 void FlattenBezier(SPointF p0, SPointF c1, SPointF c2, SPointF p3, std::vector<SPointF>& out);
+// Joined cubic Beziers as line points from the first point on: each curve takes the three points
+// after the end of the one before. Points left over that make no whole curve are not drawn.
+std::vector<SPointF> FlattenBezierChain(const std::vector<SPointF>& points);
 
 // The ellipse inscribed in the box as a closed ring of points (first point not repeated).
 std::vector<SPointF> EllipsePoints(double left, double top, double right, double bottom);
