@@ -22,6 +22,22 @@ namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Where a number's digits start, after the leading white space and an optional sign, as the C
+// runtime's conversions skip them; negative tells whether the sign was '-'.
+inline size_t SkipSpaceAndSign(std::string_view text, bool& negative)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && IsTrimSpace(text[i]))
+        ++i;
+    negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
 // Converts a text already checked to be [-]digits[.digits][e[-+]digits] with at least one digit.
 // The conversion itself reports a value out of range without giving one; the C runtime gives
 // infinity or 0 there, decided here from the decimal magnitude.
@@ -76,15 +92,9 @@ double ParseLeadingDouble(std::string_view text)
     double quick = 0.0;
     if (ParseShortDecimal(text, quick))
         return quick;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && IsTrimSpace(text[i]))
-        ++i;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
+    const size_t n = text.size();
     // Collect the mantissa and the exponent into a plain form the conversion takes.
     std::array<char, 96> small;
     std::string large;
@@ -155,15 +165,9 @@ double ParseLeadingDouble(std::string_view text)
 
 int ParseLeadingInt(std::string_view text)
 {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && IsTrimSpace(text[i]))
-        ++i;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
+    const size_t n = text.size();
     // Saturates like the C runtime's strtol-based conversion.
     int64_t value = 0;
     while (i < n && IsDigit(text[i])) {
