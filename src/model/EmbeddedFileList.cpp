@@ -3,6 +3,7 @@
 #include "model/ArchiveBlocks.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "platform/AsciiCase.h"
 #include "platform/SafeFiles.h"
 
 #include <optional>
@@ -13,22 +14,6 @@ namespace {
 
 // Kind, the smallest data (a size of 0) and an empty name.
 constexpr size_t kMinItemRecord = 4 + 4 + 1;
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -118,7 +103,7 @@ bool CEmbeddedFileList::Serialize(CArchiveReader& archive)
 CEmbeddedFile* CEmbeddedFileList::Find(std::string_view name) const
 {
     for (const auto& item : items)
-        if (EqualIgnoringCase(item->name, name))
+        if (EqualsIgnoringAsciiCase(item->name, name))
             return item.get();
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "model/ArchiveBlocks.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,22 +16,6 @@ namespace {
 // strings, two actions, clickable and linked (linked, so no picture block), the point count and
 // the rest of the fixed fields.
 constexpr size_t kMinObjectRecord = 5 + 4 + 4 + 16 + 1 + 20 + 2 + 8 + 8 + 4 + 12 + 24 + 8 + 4 + 4 + 1 + 4 + 28 + 1 + 4;
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// Only A to Z fold, as lower-casing in the C locale does.
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -105,7 +90,7 @@ CPageObject* CPage::FindObject(std::string_view objectName, bool ignoreCase) con
         return nullptr;
     }
     for (const auto& object : objects)
-        if (EqualIgnoringCase(object->name, objectName))
+        if (EqualsIgnoringAsciiCase(object->name, objectName))
             return object.get();
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 
@@ -13,15 +14,6 @@ namespace {
 // picture flag, first-page flag, colour, tile, value 5, object count, plug-in, two strings, master
 // background flag, two ints, value 4, transition type and duration.
 constexpr size_t kMinPageRecord = 1 + 4 + 1 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 1 + 2 + 4 + 8 + 4 + 4 + 4;
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 } // namespace
 
@@ -219,9 +211,9 @@ bool CPageManager::GoToPage(std::string_view pageName, bool ignoreCase)
 
 CPage* CPageManager::FindPage(std::string_view pageName, bool ignoreCase) const
 {
-    const std::string lowered = ignoreCase ? Lower(pageName) : std::string();
+    const std::string lowered = ignoreCase ? LowerAsciiCopy(pageName) : std::string();
     for (const auto& page : pages) {
-        if (ignoreCase ? Lower(page->name) == lowered : page->name == pageName)
+        if (ignoreCase ? LowerAsciiCopy(page->name) == lowered : page->name == pageName)
             return page.get();
     }
     return nullptr;
@@ -231,7 +223,7 @@ CPage* CPageManager::FindPageForReference(std::string_view pagePart)
 {
     masterPage->name = kMasterPageName;
     masterLayer->name = kMasterLayerName;
-    const std::string lowered = Lower(pagePart);
+    const std::string lowered = LowerAsciiCopy(pagePart);
     if (pagePart == kMasterPageName || pagePart == "Master Page" || lowered == "master page")
         return masterPage.get();
     if (pagePart == kMasterLayerName || pagePart == "Master Layer" || lowered == "master layer")

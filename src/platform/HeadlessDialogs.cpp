@@ -1,5 +1,6 @@
 #include "platform/HeadlessDialogs.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/HeadlessMessageLoop.h"
 
 #include <charconv>
@@ -19,14 +20,6 @@ std::string Trimmed(std::string_view s)
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
         --e;
     return std::string(s.substr(b, e - b));
-}
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
 }
 
 std::optional<int> ParseInt(std::string_view s)
@@ -173,7 +166,7 @@ std::optional<SLogFont> CHeadlessDialogs::ParseFontDescription(std::string_view 
         return std::nullopt;
     SLogFont font;
     font.faceName = Trimmed(f[0]).substr(0, 31);
-    const std::string style = Upper(Trimmed(f[1]));
+    const std::string style = UpperAsciiCopy(Trimmed(f[1]));
     if (style == "BOLD" || style == "BOLDITALIC")
         font.weight = kFwBold;
     else if (style != "REGULAR" && style != "ITALIC" && !style.empty())
@@ -189,7 +182,7 @@ std::optional<SLogFont> CHeadlessDialogs::ParseFontDescription(std::string_view 
             return std::nullopt;
         font.charSet = uint8_t(*charset);
     }
-    const std::string effect = f.size() > 4 ? Upper(Trimmed(f[4])) : std::string();
+    const std::string effect = f.size() > 4 ? UpperAsciiCopy(Trimmed(f[4])) : std::string();
     if (effect == "UNDERLINE" || effect == "STRIKEUNDER")
         font.underline = 1;
     if (effect == "STRIKEOUT" || effect == "STRIKEUNDER")

@@ -1,24 +1,10 @@
 #include "script/CommandTable.h"
 
+#include "platform/AsciiCase.h"
+
 namespace qlx {
 
 namespace {
-
-constexpr char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 constexpr bool IsControlCode(int32_t code)
 {
@@ -38,7 +24,7 @@ constexpr bool TableIsSound()
         if (row.argumentCount < 0 || row.argumentCount > 2)
             return false;
         for (size_t j = i + 1; j < kCommandTable.size(); ++j) {
-            if (kCommandTable[j].code == row.code || EqualIgnoringCase(kCommandTable[j].name, row.name))
+            if (kCommandTable[j].code == row.code || EqualsIgnoringAsciiCase(kCommandTable[j].name, row.name))
                 return false;
         }
     }
@@ -79,7 +65,7 @@ const SCommandInfo* FindCommand(std::string_view name)
     if (name.empty() || name.size() > kMaxCommandNameLength)
         return nullptr;
     for (const SCommandInfo& row : kCommandTable) {
-        if (EqualIgnoringCase(row.name, name))
+        if (EqualsIgnoringAsciiCase(row.name, name))
             return &row;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "script/CoreCommands.h"
 
+#include "platform/AsciiCase.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
 
@@ -47,22 +48,12 @@ double NumberOrVariable(std::string_view text, const CEvaluator& evaluator)
 
 std::string LowerAscii(std::string_view text)
 {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return result;
+    return LowerAsciiCopy(text);
 }
 
 std::string UpperAscii(std::string_view text)
 {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return result;
+    return UpperAsciiCopy(text);
 }
 
 } // namespace command_args

@@ -3,6 +3,8 @@
 // Number conversions here never depend on the C locale: a Qt application switches LC_NUMERIC to
 // the user's locale, and projects always write numbers with a point.
 
+#include "platform/AsciiCase.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -78,10 +80,8 @@ inline uint64_t HashText(std::string_view text)
 }
 
 // Letter case in the project's ANSI code page (Windows-1252: ASCII letters plus the accented
-// letters of the upper half).
+// letters of the upper half). ASCII letter case is in platform/AsciiCase.h.
 char ToLowerAnsi(char c);
 char ToUpperAnsi(char c);
-constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 } // namespace qlx

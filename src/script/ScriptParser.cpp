@@ -1,5 +1,6 @@
 #include "script/ScriptParser.h"
 
+#include "platform/AsciiCase.h"
 #include "script/CommandTable.h"
 #include "script/Evaluator.h"
 
@@ -19,30 +20,6 @@ constexpr std::string_view kMissingSecondQuote =
     "Missing ' \" ' after the first argument: Command(\"Object\"...";
 constexpr std::string_view kMissingArgument =
     "This command needs another argument\n Command(\"ObjName\",\"Argument\")";
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string LowerCopy(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = LowerAscii(c);
-    return lower;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // One parse of one line: the line being filled and where its messages go.
 class CLineParser {
@@ -145,11 +122,11 @@ bool CLineParser::Parse()
         m_line.secondText = m_text;
         return true;
     }
-    if (EqualsIgnoringCase(m_text, "end")) {
+    if (EqualsIgnoringAsciiCase(m_text, "end")) {
         m_line.code = kCodeEnd;
         return true;
     }
-    if (EqualsIgnoringCase(m_text, "else")) {
+    if (EqualsIgnoringAsciiCase(m_text, "else")) {
         m_line.code = kCodeElse;
         return true;
     }
@@ -168,7 +145,7 @@ bool CLineParser::Parse()
         return CheckAssignment(m_text);
     }
     if (m_text.size() >= 3) {
-        const std::string head = LowerCopy(m_text.substr(0, 3));
+        const std::string head = LowerAsciiCopy(m_text.substr(0, 3));
         if (head == "if " || head == "if(")
             return ParseIf();
     }
@@ -214,7 +191,7 @@ bool CLineParser::ParseIf()
 bool CLineParser::ParseCommand()
 {
     const size_t bracket = m_text.find('(');
-    const std::string name = bracket == std::string_view::npos ? std::string() : LowerCopy(m_text.substr(0, bracket));
+    const std::string name = bracket == std::string_view::npos ? std::string() : LowerAsciiCopy(m_text.substr(0, bracket));
     const SCommandInfo* command = FindCommand(name);
     if (!command)
         return Reject("Unknown function " + name);
