@@ -217,6 +217,16 @@ SAffine XformAt(const CMetafileRecord& r, size_t o)
     return {r.F32(o), r.F32(o + 4), r.F32(o + 8), r.F32(o + 12), r.F32(o + 16), r.F32(o + 20)};
 }
 
+// The scaling records multiply an extent by x numerator / x denominator and y numerator / y
+// denominator, stored in that order; a zero denominator leaves it as it was.
+void ScaleExtent(SPointF& extent, const CMetafileRecord& r)
+{
+    if (r.I32(12) != 0 && r.I32(20) != 0) {
+        extent.x = extent.x * r.I32(8) / r.I32(12);
+        extent.y = extent.y * r.I32(16) / r.I32(20);
+    }
+}
+
 } // namespace
 
 void CMetafilePlayback::OnSetWindowExt(const CMetafileRecord& r) { m_state.windowExt = PointAt(r, 8); }
@@ -224,21 +234,8 @@ void CMetafilePlayback::OnSetWindowOrg(const CMetafileRecord& r) { m_state.windo
 void CMetafilePlayback::OnSetViewportExt(const CMetafileRecord& r) { m_state.viewportExt = PointAt(r, 8); }
 void CMetafilePlayback::OnSetViewportOrg(const CMetafileRecord& r) { m_state.viewportOrg = PointAt(r, 8); }
 
-void CMetafilePlayback::OnScaleViewportExt(const CMetafileRecord& r)
-{
-    if (r.I32(12) != 0 && r.I32(20) != 0) {
-        m_state.viewportExt.x = m_state.viewportExt.x * r.I32(8) / r.I32(12);
-        m_state.viewportExt.y = m_state.viewportExt.y * r.I32(16) / r.I32(20);
-    }
-}
-
-void CMetafilePlayback::OnScaleWindowExt(const CMetafileRecord& r)
-{
-    if (r.I32(12) != 0 && r.I32(20) != 0) {
-        m_state.windowExt.x = m_state.windowExt.x * r.I32(8) / r.I32(12);
-        m_state.windowExt.y = m_state.windowExt.y * r.I32(16) / r.I32(20);
-    }
-}
+void CMetafilePlayback::OnScaleViewportExt(const CMetafileRecord& r) { ScaleExtent(m_state.viewportExt, r); }
+void CMetafilePlayback::OnScaleWindowExt(const CMetafileRecord& r) { ScaleExtent(m_state.windowExt, r); }
 
 void CMetafilePlayback::OnSetMapMode(const CMetafileRecord& r)
 {
