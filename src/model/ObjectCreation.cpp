@@ -18,14 +18,21 @@ CPageObject& Create(CPage& page, std::string_view name, std::string_view default
     return page.AddObject(std::move(object));
 }
 
+// A shape that has only a rectangle and a colour (circles and rectangles).
+CPageObject& CreateShape(CPage& page, std::string_view name, std::string_view defaultWord, int32_t kind, CRect rect,
+                         uint32_t colour)
+{
+    CPageObject& object = Create(page, name, defaultWord, kind);
+    object.rect = rect;
+    object.colour1 = colour;
+    return object;
+}
+
 } // namespace
 
 CPageObject& CreateCircle(CPage& page, std::string_view name, CRect rect, uint32_t colour)
 {
-    CPageObject& object = Create(page, name, "Circle", kKindCircle);
-    object.rect = rect;
-    object.colour1 = colour;
-    return object;
+    return CreateShape(page, name, "Circle", kKindCircle, rect, colour);
 }
 
 CPageObject& CreateHotSpot(CPage& page, std::string_view name, CRect rect)
@@ -62,10 +69,7 @@ CPageObject& CreateParagraph(CPage& page, std::string_view name, CRect rect, std
 
 CPageObject& CreateRectangle(CPage& page, std::string_view name, CRect rect, uint32_t colour)
 {
-    CPageObject& object = Create(page, name, "Rectangle", kKindRectangle);
-    object.rect = rect;
-    object.colour1 = colour;
-    return object;
+    return CreateShape(page, name, "Rectangle", kKindRectangle, rect, colour);
 }
 
 CPageObject& CreateScript(CPage& page, std::string_view name, CPoint at)
