@@ -29,6 +29,26 @@ uint32_t SourcePixel(const SBitmapView& s, const uint8_t* row, int x)
     return v | 0xFF000000u;
 }
 
+// The rows of a picture placed 1:1 at `dest` (image coordinates) that the clip rectangles let
+// through: copyRow(out, src, sx0, width) for each, out the first image pixel of the run, src the
+// picture's row and sx0 the picture column the run starts at.
+template <typename CopyRow>
+void ForEachClippedRow(QImage& image, const std::vector<QRect>& clipRects, const QRect& dest,
+                       const SBitmapView& source, CopyRow copyRow)
+{
+    for (const QRect& c : clipRects) {
+        const QRect part = c.intersected(dest);
+        if (part.isEmpty())
+            continue;
+        const int sx0 = part.left() - dest.left();
+        for (int row = part.top(); row <= part.bottom(); ++row) {
+            const uint8_t* src = SourceRow(source, row - dest.top());
+            auto* out = reinterpret_cast<uint32_t*>(image.scanLine(row)) + part.left();
+            copyRow(out, src, sx0, part.width());
+        }
+    }
+}
+
 } // namespace
 
 void CDrawDevice::Blit(int x, int y, const SBitmapView& source)
@@ -38,25 +58,17 @@ void CDrawDevice::Blit(int x, int y, const SBitmapView& source)
     const QRect dest(x - m_state.origin.x, y - m_state.origin.y, source.width, source.height);
     if (!m_clipBounds.intersects(dest))
         return;
-    for (const QRect& c : m_clipRects) {
-        const QRect part = c.intersected(dest);
-        if (part.isEmpty())
-            continue;
-        const int sx0 = part.left() - dest.left();
-        for (int row = part.top(); row <= part.bottom(); ++row) {
-            const uint8_t* src = SourceRow(source, row - dest.top());
-            auto* out = reinterpret_cast<uint32_t*>(m_image.scanLine(row)) + part.left();
-            if (source.format == EPixelFormat::Rgb24) {
-                const uint8_t* p = src + sx0 * 3;
-                for (int i = 0; i < part.width(); ++i, p += 3)
-                    out[i] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-            } else {
-                std::memcpy(out, src + sx0 * 4, size_t(part.width()) * 4);
-                for (int i = 0; i < part.width(); ++i)
-                    out[i] |= 0xFF000000u;
-            }
+    ForEachClippedRow(m_image, m_clipRects, dest, source, [&](uint32_t* out, const uint8_t* src, int sx0, int width) {
+        if (source.format == EPixelFormat::Rgb24) {
+            const uint8_t* p = src + sx0 * 3;
+            for (int i = 0; i < width; ++i, p += 3)
+                out[i] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+        } else {
+            std::memcpy(out, src + sx0 * 4, size_t(width) * 4);
+            for (int i = 0; i < width; ++i)
+                out[i] |= 0xFF000000u;
         }
-    }
+    });
 }
 
 void CDrawDevice::BlitKeyed(int x, int y, const SBitmapView& source, TColor key)
@@ -67,21 +79,13 @@ void CDrawDevice::BlitKeyed(int x, int y, const SBitmapView& source, TColor key)
     if (!m_clipBounds.intersects(dest))
         return;
     const uint32_t keyPixel = ColorToPixel32(key);
-    for (const QRect& c : m_clipRects) {
-        const QRect part = c.intersected(dest);
-        if (part.isEmpty())
-            continue;
-        const int sx0 = part.left() - dest.left();
-        for (int row = part.top(); row <= part.bottom(); ++row) {
-            const uint8_t* src = SourceRow(source, row - dest.top());
-            auto* out = reinterpret_cast<uint32_t*>(m_image.scanLine(row)) + part.left();
-            for (int i = 0; i < part.width(); ++i) {
-                const uint32_t v = SourcePixel(source, src, sx0 + i);
-                if (v != keyPixel)
-                    out[i] = v;
-            }
+    ForEachClippedRow(m_image, m_clipRects, dest, source, [&](uint32_t* out, const uint8_t* src, int sx0, int width) {
+        for (int i = 0; i < width; ++i) {
+            const uint32_t v = SourcePixel(source, src, sx0 + i);
+            if (v != keyPixel)
+                out[i] = v;
         }
-    }
+    });
 }
 
 void CDrawDevice::StretchBlit(const SRect& destination, const SBitmapView& source, std::optional<SRect> sourceRect)
