@@ -213,6 +213,9 @@ private:
     };
 
     QPainter& Painter();   // begun on first use, set up with the current clip
+    // The painter with the pen for the outline and the brush for the inside (ellipses, rounded
+    // rectangles).
+    QPainter& OutlinedShapePainter();
     void ApplyClipToPainter();
     void UpdateClipRects();
     // Solid or styled thin line, the end pixel left out.

@@ -39,7 +39,31 @@ QPen OutlinePen(TColor color, int width, EPenStyle style)
     return QPen(QBrush(ToQColor(color)), width <= 1 ? 0 : width, qtStyle, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// The box QPainter draws a shape in: the outline's outer pixels stay inside the rectangle, like the
+// original's bounding box.
+QRect OutlineBox(const SRect& r)
+{
+    return QRect(r.left, r.top, std::max(r.Width() - 1, 1), std::max(r.Height() - 1, 1));
+}
+
+QPolygon ToQPolygon(const std::vector<SPoint>& points)
+{
+    QPolygon polygon;
+    polygon.reserve(int(points.size()));
+    for (const SPoint& pt : points)
+        polygon << QPoint(pt.x, pt.y);
+    return polygon;
+}
+
 } // namespace
+
+QPainter& CDrawDevice::OutlinedShapePainter()
+{
+    QPainter& p = Painter();
+    p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
+    p.setBrush(m_state.nullBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_state.brushColor)));
+    return p;
+}
 
 void CDrawDevice::Rectangle(const SRect& rect)
 {
@@ -74,11 +98,7 @@ void CDrawDevice::Ellipse(const SRect& rect)
     const SRect r = rect.Normalized();
     if (r.Width() < 1 || r.Height() < 1)
         return;
-    QPainter& p = Painter();
-    p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
-    p.setBrush(m_state.nullBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_state.brushColor)));
-    // The outline's outer pixels stay inside the rectangle, like the original's bounding box.
-    p.drawEllipse(QRect(r.left, r.top, std::max(r.Width() - 1, 1), std::max(r.Height() - 1, 1)));
+    OutlinedShapePainter().drawEllipse(OutlineBox(r));
 }
 
 void CDrawDevice::Polygon(const std::vector<SPoint>& points, EFillMode mode)
@@ -86,14 +106,10 @@ void CDrawDevice::Polygon(const std::vector<SPoint>& points, EFillMode mode)
     if (points.size() < 2)
         return;
     if (!m_state.nullBrush && points.size() >= 3) {
-        QPolygon polygon;
-        polygon.reserve(int(points.size()));
-        for (const SPoint& pt : points)
-            polygon << QPoint(pt.x, pt.y);
         QPainter& p = Painter();
         p.setPen(Qt::NoPen);
         p.setBrush(ToQColor(m_state.brushColor));
-        p.drawPolygon(polygon, mode == EFillMode::Alternate ? Qt::OddEvenFill : Qt::WindingFill);
+        p.drawPolygon(ToQPolygon(points), mode == EFillMode::Alternate ? Qt::OddEvenFill : Qt::WindingFill);
     }
     if (m_state.penStyle == EPenStyle::Null)
         return;
@@ -103,13 +119,10 @@ void CDrawDevice::Polygon(const std::vector<SPoint>& points, EFillMode mode)
         Polyline(outline);
         return;
     }
-    QPolygon polygon;
-    for (const SPoint& pt : points)
-        polygon << QPoint(pt.x, pt.y);
     QPainter& p = Painter();
     p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
     p.setBrush(Qt::NoBrush);
-    p.drawPolygon(polygon);
+    p.drawPolygon(ToQPolygon(points));
 }
 
 void CDrawDevice::RoundRect(const SRect& rect, int ellipseWidth, int ellipseHeight)
@@ -117,11 +130,7 @@ void CDrawDevice::RoundRect(const SRect& rect, int ellipseWidth, int ellipseHeig
     const SRect r = rect.Normalized();
     if (r.Width() < 1 || r.Height() < 1)
         return;
-    QPainter& p = Painter();
-    p.setPen(OutlinePen(m_state.penColor, m_state.penWidth, m_state.penStyle));
-    p.setBrush(m_state.nullBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_state.brushColor)));
-    p.drawRoundedRect(QRect(r.left, r.top, std::max(r.Width() - 1, 1), std::max(r.Height() - 1, 1)),
-                      ellipseWidth / 2.0, ellipseHeight / 2.0, Qt::AbsoluteSize);
+    OutlinedShapePainter().drawRoundedRect(OutlineBox(r), ellipseWidth / 2.0, ellipseHeight / 2.0, Qt::AbsoluteSize);
 }
 
 void CDrawDevice::DrawFocusRect(const SRect& rect)
