@@ -58,6 +58,20 @@ std::vector<std::string> SplitBars(std::string_view text)
     return fields;
 }
 
+// A scripted choice read by parse: nothing for cancel, and nothing for a choice parse cannot read,
+// which note then tells the log.
+template <typename Parse>
+auto ParseChoice(const std::optional<std::optional<std::string>>& choice, Parse parse, std::string& note)
+{
+    decltype(parse(std::string_view())) result;
+    if (choice && *choice) {
+        result = parse(**choice);
+        if (!result)
+            note = " (unreadable choice " + EscapeForLog(**choice) + ")";
+    }
+    return result;
+}
+
 } // namespace
 
 std::string EscapeForLog(std::string_view text)
@@ -206,14 +220,9 @@ std::string CHeadlessDialogs::FontDescription(const SLogFont& font, int dpiY)
 
 std::optional<TColor> CHeadlessDialogs::ChooseColor(TColor)
 {
-    auto choice = TakeChoice();
-    std::optional<TColor> result;
     std::string note;
-    if (choice && *choice) {
-        result = ParseColor(**choice);
-        if (!result)
-            note = " (unreadable choice " + EscapeForLog(**choice) + ")";
-    }
+    const std::optional<TColor> result =
+        ParseChoice(TakeChoice(), [](std::string_view text) { return ParseColor(text); }, note);
     char text[32] = "cancel";
     if (result)
         std::snprintf(text, sizeof text, "%d,%d,%d", ColorRed(*result), ColorGreen(*result), ColorBlue(*result));
@@ -223,14 +232,9 @@ std::optional<TColor> CHeadlessDialogs::ChooseColor(TColor)
 
 std::optional<SLogFont> CHeadlessDialogs::ChooseFont(const std::optional<SLogFont>&)
 {
-    auto choice = TakeChoice();
-    std::optional<SLogFont> result;
     std::string note;
-    if (choice && *choice) {
-        result = ParseFontDescription(**choice);
-        if (!result)
-            note = " (unreadable choice " + EscapeForLog(**choice) + ")";
-    }
+    const std::optional<SLogFont> result =
+        ParseChoice(TakeChoice(), [](std::string_view text) { return ParseFontDescription(text); }, note);
     Log("dialog font -> " + (result ? EscapeForLog(FontDescription(*result)) : std::string("cancel")) + note);
     return result;
 }
