@@ -5,7 +5,6 @@
 #include "script/ScriptParser.h"
 
 #include <cstdlib>
-#include <limits>
 
 namespace qlx {
 
@@ -17,17 +16,6 @@ void RegisterCoreCommands(CScriptRunner& runner)
 }
 
 namespace command_args {
-
-int32_t TruncateToInt32(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
 
 int32_t LeadingInteger(std::string_view text)
 {

@@ -4,6 +4,7 @@
 // project loading. Each group registers its handlers with the dispatcher.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,16 @@ void RegisterProjectCommands(CScriptRunner& runner);
 namespace command_args {
 
 // Truncates toward zero, saturating at the 32-bit range (NaN gives 0).
-int32_t TruncateToInt32(double value);
+inline int32_t TruncateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
 // The leading decimal integer of a text, as atoi reads it.
 int32_t LeadingInteger(std::string_view text);
 // A field that is a numeric variable name or a number (0 when empty), trimmed first.
