@@ -91,16 +91,7 @@ constexpr double kScratchScreenColors = 32.0;
 
 const SNumericFunction* FindNumericFunction(std::string_view name)
 {
-    char lower[20];
-    if (name.size() > sizeof lower)
-        return nullptr;
-    for (size_t i = 0; i < name.size(); ++i)
-        lower[i] = ToLowerAscii(name[i]);
-    const std::string_view key(lower, name.size());
-    for (const SNumericFunction& function : kNumericFunctions)
-        if (function.name == key)
-            return &function;
-    return nullptr;
+    return FindLowerCaseName<20>(kNumericFunctions, name);
 }
 
 } // namespace

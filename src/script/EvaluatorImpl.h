@@ -2,6 +2,7 @@
 // Inside of CEvaluator, shared by the files that implement it (numeric grammar, functions, string
 // expressions, file functions). Not for use outside the evaluator.
 
+#include "platform/AsciiCase.h"
 #include "script/Evaluator.h"
 #include "script/EvaluatorProgram.h"
 #include "script/TextIndex.h"
@@ -223,5 +224,22 @@ struct CEvaluator::Impl {
 
 // Error texts by number; the message of an error is this text, a blank and the extra text.
 extern const std::array<std::string_view, 24> kEvaluatorErrorTexts;
+
+// The row of a function table (names written in lower case) whose name is `name` in any letter
+// case. A name longer than MaxName characters is in no row.
+template <size_t MaxName, typename Row, size_t N>
+const Row* FindLowerCaseName(const Row (&table)[N], std::string_view name)
+{
+    char lower[MaxName];
+    if (name.size() > sizeof lower)
+        return nullptr;
+    for (size_t i = 0; i < name.size(); ++i)
+        lower[i] = ToLowerAscii(name[i]);
+    const std::string_view key(lower, name.size());
+    for (const Row& row : table)
+        if (row.name == key)
+            return &row;
+    return nullptr;
+}
 
 } // namespace qlx

@@ -57,16 +57,7 @@ constexpr SStringFunction kStringFunctions[] = {
 
 const SStringFunction* FindStringFunction(std::string_view name)
 {
-    char lower[16];
-    if (name.size() > sizeof lower)
-        return nullptr;
-    for (size_t i = 0; i < name.size(); ++i)
-        lower[i] = ToLowerAscii(name[i]);
-    const std::string_view key(lower, name.size());
-    for (const SStringFunction& function : kStringFunctions)
-        if (function.name == key)
-            return &function;
-    return nullptr;
+    return FindLowerCaseName<16>(kStringFunctions, name);
 }
 
 // The characters start .. start + count - 1 (counted from 1) clipped to the text; false when
