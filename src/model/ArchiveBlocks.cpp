@@ -182,29 +182,10 @@ bool StreamSizeFits(CArchiveReader& archive, uint32_t size)
     return true;
 }
 
-// Width and height of a stored picture. A first int of 600000 marks the packed (page) or method
-// (object) form, and the real width follows as a second int. False when the data ended.
-bool ReadMarkedSize(CArchiveReader& archive, int32_t& width, int32_t& height, bool& marked)
+// The packed form of a page picture: the stream size (after the zlib marker for the zlib form),
+// then the raw pixels (size 0), the zlib stream or the JPEG stream.
+bool ReadPackedBody(CArchiveReader& archive, int32_t width, int32_t height, CPicture& picture)
 {
-    width = archive.ReadInt();
-    marked = width == kMarkedPictureWidth;
-    if (marked)
-        width = archive.ReadInt();
-    height = archive.ReadInt();
-    return !archive.Failed();
-}
-} // namespace
-
-bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
-{
-    picture.Clear();
-    int32_t width = 0, height = 0;
-    bool packed = false;
-    if (!ReadMarkedSize(archive, width, height, packed))
-        return false;
-    if (!packed)
-        return ReadPixels(archive, width, height, picture);
-
     uint32_t n = archive.ReadSize();
     const bool zlib = n == kZlibPictureMarker;
     if (zlib)
@@ -218,16 +199,34 @@ bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
     return ReadJpegPixels(archive, n, picture);
 }
 
-bool ReadObjectImage(CArchiveReader& archive, CPicture& picture)
+// Width and height of a stored picture, then its pixels. A first int of 600000 marks the packed
+// (page) or method (object) form: the real width follows as a second int, and readMarked reads
+// the rest. False when the load must stop.
+bool ReadStoredPicture(CArchiveReader& archive, CPicture& picture,
+                       bool (*readMarked)(CArchiveReader&, int32_t, int32_t, CPicture&))
 {
     picture.Clear();
-    int32_t width = 0, height = 0;
-    bool method = false;
-    if (!ReadMarkedSize(archive, width, height, method))
+    int32_t width = archive.ReadInt();
+    const bool marked = width == kMarkedPictureWidth;
+    if (marked)
+        width = archive.ReadInt();
+    const int32_t height = archive.ReadInt();
+    if (archive.Failed())
         return false;
-    if (!method)
+    if (!marked)
         return ReadPixels(archive, width, height, picture);
-    return ReadImageBody(archive, width, height, picture);
+    return readMarked(archive, width, height, picture);
+}
+} // namespace
+
+bool ReadPagePicture(CArchiveReader& archive, CPicture& picture)
+{
+    return ReadStoredPicture(archive, picture, ReadPackedBody);
+}
+
+bool ReadObjectImage(CArchiveReader& archive, CPicture& picture)
+{
+    return ReadStoredPicture(archive, picture, ReadImageBody);
 }
 
 bool ReadImageBody(CArchiveReader& archive, int32_t width, int32_t height, CPicture& picture)
