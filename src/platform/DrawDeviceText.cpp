@@ -122,18 +122,24 @@ int CDrawDevice::DrawText(const SRect& rect, std::string_view bytes, uint32_t fo
     const QString text = Decode(bytes);
     const int tabWidth = 8 * std::max(1, font.metrics().averageCharWidth);
 
-    auto widthOf = [&](const QString& s) {
-        if (!(format & kDtExpandTabs) || !s.contains(u'\t'))
-            return fm.horizontalAdvance(s);
+    // The parts of a line between tabs, each at the first tab stop after the part before it:
+    // visit(part, x) for each, x counted from the line's start. Returns the line's width.
+    auto walkTabs = [&](const QString& s, auto&& visit) {
         int x = 0;
         bool first = true;
         for (const QString& part : s.split(u'\t')) {
             if (!first)
                 x = ((x / tabWidth) + 1) * tabWidth;
             first = false;
+            visit(part, x);
             x += fm.horizontalAdvance(part);
         }
         return x;
+    };
+    auto widthOf = [&](const QString& s) {
+        if (!(format & kDtExpandTabs) || !s.contains(u'\t'))
+            return fm.horizontalAdvance(s);
+        return walkTabs(s, [](const QString&, int) {});
     };
 
     // Lines: one for a single line, else split at line ends and, with word breaks, wrapped at
@@ -203,19 +209,10 @@ int CDrawDevice::DrawText(const SRect& rect, std::string_view bytes, uint32_t fo
         else if (format & kDtRight)
             x = rect.right - w;
         const int y = top + int(i) * lineHeight;
-        if ((format & kDtExpandTabs) && line.contains(u'\t')) {
-            int cx = 0;
-            bool first = true;
-            for (const QString& part : line.split(u'\t')) {
-                if (!first)
-                    cx = ((cx / tabWidth) + 1) * tabWidth;
-                first = false;
-                TextOut(x + cx, y, part);
-                cx += fm.horizontalAdvance(part);
-            }
-        } else {
+        if ((format & kDtExpandTabs) && line.contains(u'\t'))
+            walkTabs(line, [&](const QString& part, int cx) { TextOut(x + cx, y, part); });
+        else
             TextOut(x, y, line);
-        }
         const int u = underlined[size_t(i)];
         if (u >= 0 && u < line.size()) {
             const int ux = x + fm.horizontalAdvance(line.left(u));
