@@ -98,8 +98,9 @@ TEST_F(InputTest, ClickActions)
         // Launches run the main script after launching; page actions do not.
         const bool runsScript = c.action >= kActionLaunch1 && c.action <= kActionLaunch4;
         EXPECT_EQ(r.Number("ran"), runsScript ? "1" : "<unset>") << "action " << c.action;
-        if (runsScript || c.action == kActionOpenProject)
+        if (runsScript || c.action == kActionOpenProject) {
             EXPECT_EQ(r.Number("CBK_ReturnVal"), "0") << "action " << c.action;
+        }
     }
 }
 

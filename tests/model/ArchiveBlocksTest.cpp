@@ -35,10 +35,11 @@ TEST(CompressedBlock, StoredSizes)
         options.packBlocks = c.packed;
         CRecordWriter(writer, options).CompressedBlock(c.data);
         writer.WriteInt(77);
-        if (c.data.empty())
+        if (c.data.empty()) {
             EXPECT_EQ(writer.Bytes().size(), 4u + 4u) << c.name;
-        else if (!c.packed)
+        } else if (!c.packed) {
             EXPECT_EQ(writer.Bytes().size(), 8u + c.data.size() + 4u) << c.name;
+        }
         CArchiveReader reader(writer.Bytes());
         EXPECT_EQ(ReadCompressedBlock(reader, "failed"), c.data) << c.name;
         EXPECT_EQ(reader.ReadInt(), 77) << c.name;
@@ -140,8 +141,9 @@ TEST(PictureLimits, MessagesAndWhatTheyConsume)
         EXPECT_EQ(reader.Failed(), c.stops) << c.name;
         ASSERT_EQ(reader.Context().messages.size(), 1u) << c.name;
         EXPECT_EQ(reader.Context().messages[0], c.message) << c.name;
-        if (!c.stops)
+        if (!c.stops) {
             EXPECT_EQ(reader.Position(), c.consumed) << c.name;
+        }
     }
 }
 

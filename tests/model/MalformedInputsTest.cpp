@@ -97,8 +97,9 @@ TEST(MalformedInputs, EveryTruncationFailsCleanly)
             EXPECT_EQ(r.pageManager, nullptr);
             EXPECT_FALSE(r.error.empty());
             // Past the magic every failure is shown; a cut packed layer fails to expand.
-            if (!r.silentFailure && r.messages.back() != kMsgSecureLayer)
+            if (!r.silentFailure && r.messages.back() != kMsgSecureLayer) {
                 EXPECT_EQ(r.messages.back(), kEnd) << "version " << version << " cut at " << length;
+            }
         }
     }
 }

@@ -65,8 +65,9 @@ TEST(DrawDevice, LinesLeaveOutTheirEndPixel)
         const auto ink = PixelsOf(image, kBlack);
         EXPECT_EQ(ink.size(), c.count) << c.from.x << "," << c.from.y;
         EXPECT_EQ(At(image, c.to.x, c.to.y), kWhite);
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(At(image, c.from.x, c.from.y), kBlack);
+        }
         EXPECT_EQ(dc.CurrentPosition(), c.to);
     }
 }

@@ -210,7 +210,7 @@ TEST(HeadlessMessageLoop, InputKeepsButtonAndKeyState)
     loop.InjectInput({K::KeyDown, EMouseButton::Left, {}, kVkMenu});
     loop.InjectInput({K::KeyDown, EMouseButton::Left, {}, kVkF1});
     loop.InjectInput({K::Char, EMouseButton::Left, {}, 0, U'\u00e9'});
-    loop.InjectInput({K::Close});
+    loop.InjectInput({K::Close, EMouseButton::Left, {}});
     loop.AdvanceTo(0);
     EXPECT_EQ(rec.log, (TLog{"0:down1,2L", "0:up3,4", "0:keydown16heldS", "0:keydown13heldS", "0:keyup13", "0:keyup16",
                              "0:keydown18heldsys", "0:keydown112heldsys", "0:char233", "0:close"}));
