@@ -18,15 +18,36 @@ const uint8_t* SourceRow(const SBitmapView& s, int y)
     return s.bits + ptrdiff_t(stored) * s.stride;
 }
 
+uint32_t SourcePixel32(const uint8_t* row, int x)
+{
+    uint32_t v;
+    std::memcpy(&v, row + x * 4, 4);
+    return v | 0xFF000000u;
+}
+
 uint32_t SourcePixel(const SBitmapView& s, const uint8_t* row, int x)
 {
     if (s.format == EPixelFormat::Rgb24) {
         const uint8_t* p = row + x * 3;
         return 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
     }
-    uint32_t v;
-    std::memcpy(&v, row + x * 4, 4);
-    return v | 0xFF000000u;
+    return SourcePixel32(row, x);
+}
+
+// width 32-bit pixels from src to out with their fourth byte set, four at a time in one pass.
+void CopyOpaque(uint32_t* out, const uint8_t* src, int width)
+{
+    using TPixels4 = uint32_t __attribute__((vector_size(16)));
+    const TPixels4 opaque = TPixels4{} + 0xFF000000u;
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        TPixels4 v;
+        std::memcpy(&v, src + size_t(i) * 4, sizeof v);
+        v |= opaque;
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < width; ++i)
+        out[i] = SourcePixel32(src, i);
 }
 
 // The rows of a picture placed 1:1 at `dest` (image coordinates) that the clip rectangles let
@@ -64,9 +85,7 @@ void CDrawDevice::Blit(int x, int y, const SBitmapView& source)
             for (int i = 0; i < width; ++i, p += 3)
                 out[i] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
         } else {
-            std::memcpy(out, src + sx0 * 4, size_t(width) * 4);
-            for (int i = 0; i < width; ++i)
-                out[i] |= 0xFF000000u;
+            CopyOpaque(out, src + sx0 * 4, width);
         }
     });
 }

@@ -95,8 +95,19 @@ void CCompositor::ComposePage(CDrawDevice& dc, CPageManager& pages, const SCompo
     dc.IntersectClipRect(area);
     if (m_codePage)
         dc.SetCodePage(m_codePage);
-    if (!options.noBackgroundFill)
-        dc.FillRect(area, current->backgroundColour);
+    if (!options.noBackgroundFill) {
+        // The page itself is filled again by its background below (or covered by its picture);
+        // only the part of the area beyond the page keeps this colour.
+        const SRect page{0, 0, options.pageWidth, options.pageHeight};
+        for (const SRect& band : {SRect{area.left, area.top, area.right, page.top},
+                                  SRect{area.left, page.bottom, area.right, area.bottom},
+                                  SRect{area.left, page.top, page.left, page.bottom},
+                                  SRect{page.right, page.top, area.right, page.bottom}}) {
+            const SRect part = SRect::Intersect(band, area);
+            if (!part.IsEmpty())
+                dc.FillRect(part, current->backgroundColour);
+        }
+    }
     DrawPageLayers(dc, pages, options, options.noBackgroundFill);
     if (options.windowFrame) {
         dc.SetPen(0);
@@ -178,9 +189,14 @@ const QImage& BackgroundImage(CPage& page)
 void CCompositor::DrawPageBackground(CDrawDevice& dc, CPage& page, const SComposeOptions& options)
 {
     const int pw = options.pageWidth, ph = options.pageHeight;
-    dc.FillRect(SRect{0, 0, pw, ph}, page.backgroundColour);
     const CPicture& pic = page.picture;
-    if (!page.hasPicture || !PicturePresent(pic))
+    const bool hasPicture = page.hasPicture && PicturePresent(pic);
+    // A picture placed once that reaches past the page's right and bottom covers every pixel the
+    // fill would have set.
+    const bool pictureCovers = hasPicture && !page.tilePicture && !options.printer && pic.width >= pw && pic.height >= ph;
+    if (!pictureCovers)
+        dc.FillRect(SRect{0, 0, pw, ph}, page.backgroundColour);
+    if (!hasPicture)
         return;
     const SBitmapView view = options.printer ? SBitmapView::Rgb(pic.rgb.data(), pic.width, pic.height)
                                              : SBitmapView::FromImage(BackgroundImage(page));

@@ -144,6 +144,27 @@ TEST(Compose, TiledBackgroundLargerThanThePageIsClearedToWhiteBeyondIt)
     }
 }
 
+// Three sources meet in one frame: the current page's colour beyond the page, the master page's
+// background colour on the page around its picture, and the picture.
+TEST(Compose, BackgroundColourSurroundsAPictureSmallerThanThePage)
+{
+    SFixture f;
+    f.options.pageWidth = f.options.pageHeight = 20;
+    f.page.backgroundColour = kRed;
+    f.page.masterBackground = true;
+    f.pages.masterPage->backgroundColour = kBlue;
+    f.pages.masterPage->hasPicture = true;
+    f.pages.masterPage->picture = test::Solid(10, 12, kGreen);
+    const QImage image = f.Compose();
+    EXPECT_EQ(Px(image, 9, 11), kGreen);
+    EXPECT_EQ(Px(image, 10, 5), kBlue);
+    EXPECT_EQ(Px(image, 5, 12), kBlue);
+    EXPECT_EQ(Px(image, 19, 19), kBlue);
+    EXPECT_EQ(Px(image, 20, 5), kRed);
+    EXPECT_EQ(Px(image, 5, 20), kRed);
+    EXPECT_EQ(Px(image, 39, 39), kRed);
+}
+
 TEST(Compose, SmallTilesRepeatFromTheTopLeftCorner)
 {
     SFixture f;
