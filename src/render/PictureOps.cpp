@@ -23,6 +23,20 @@ void BlendRow(uint8_t* bg, const uint8_t* pic, int width, const double* alphaOfP
     }
 }
 
+// The same blend with one opacity for the whole row: both products of every byte value are looked
+// up instead of multiplied, which gives the very same sums.
+void BlendRowEvenly(uint8_t* bg, const uint8_t* pic, int width, const double* kept, const double* added,
+                    bool keyTransparent, TColor key)
+{
+    for (int x = 0; x < width; ++x, bg += 3, pic += 3) {
+        if (keyTransparent && PixelIsKey(pic, key))
+            continue;
+        bg[0] = uint8_t(kept[bg[0]] + added[pic[0]]);
+        bg[1] = uint8_t(kept[bg[1]] + added[pic[1]]);
+        bg[2] = uint8_t(kept[bg[2]] + added[pic[2]]);
+    }
+}
+
 } // namespace
 
 void BlendOpacity(uint8_t* background, const CPicture& picture, const CPicture* mask, double opacity,
@@ -47,6 +61,13 @@ void BlendOpacity(uint8_t* background, const CPicture& picture, const SRect& are
     if (masked)
         for (int m = 0; m < 256; ++m)
             alphaOfRed[m] = std::min(1.0, opacity * m / 255.0);
+    std::array<double, 256> kept{}, added{};
+    if (!masked) {
+        for (int v = 0; v < 256; ++v) {
+            kept[size_t(v)] = (1.0 - opacity) * v;
+            added[size_t(v)] = opacity * v;
+        }
+    }
     for (int y = area.top; y < area.bottom; ++y) {
         if (masked) {
             const uint8_t* maskRow = mask->rgb.data() + size_t(y % mask->height) * size_t(mask->width) * 3;
@@ -58,7 +79,10 @@ void BlendOpacity(uint8_t* background, const CPicture& picture, const SRect& are
         }
         const uint8_t* pic = picture.rgb.data() + (size_t(y) * size_t(picture.width) + size_t(area.left)) * 3;
         uint8_t* bg = background + size_t(y - area.top) * size_t(w) * 3;
-        BlendRow(bg, pic, w, alpha.data(), keyTransparent, key);
+        if (masked)
+            BlendRow(bg, pic, w, alpha.data(), keyTransparent, key);
+        else
+            BlendRowEvenly(bg, pic, w, kept.data(), added.data(), keyTransparent, key);
     }
 }
 

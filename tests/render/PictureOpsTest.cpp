@@ -41,6 +41,33 @@ TEST(Blend, OpacityKeyColourAndClamping)
     }
 }
 
+// Every pair of byte values, for opacities whose products are not whole numbers: each byte is
+// exactly the truncated (1 - A) x background + A x picture of doubles.
+TEST(Blend, EveryBytePairFollowsTheFormula)
+{
+    CPicture picture, background;
+    picture.width = background.width = 256;
+    picture.height = background.height = 256;
+    picture.rgb.resize(256 * 256 * 3);
+    for (int p = 0; p < 256; ++p)
+        for (int b = 0; b < 256; ++b)
+            for (int c = 0; c < 3; ++c)
+                picture.rgb[(size_t(p) * 256 + size_t(b)) * 3 + size_t(c)] = uint8_t(p);
+    for (const double a : {0.6, 1.0 / 3, 0.999, 0.0001}) {
+        background.rgb.resize(picture.rgb.size());
+        for (int p = 0; p < 256; ++p)
+            for (int b = 0; b < 256; ++b)
+                for (int c = 0; c < 3; ++c)
+                    background.rgb[(size_t(p) * 256 + size_t(b)) * 3 + size_t(c)] = uint8_t(b);
+        BlendOpacity(background.rgb.data(), picture, nullptr, a, false, 0);
+        for (int p = 0; p < 256; ++p)
+            for (int b = 0; b < 256; ++b) {
+                const uint8_t expected = uint8_t((1.0 - a) * b + a * p);
+                ASSERT_EQ(background.rgb[(size_t(p) * 256 + size_t(b)) * 3 + 1], expected) << a << " " << p << " " << b;
+            }
+    }
+}
+
 TEST(Blend, SmallMasksAreTiledFromThePictureCorner)
 {
     CPicture mask = Solid(2, 2, 0x0000FF);   // red 255 ...
