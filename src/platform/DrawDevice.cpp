@@ -310,8 +310,9 @@ void CDrawDevice::ThinLine(SPoint from, SPoint to)
         return;
     }
     int64_t err = dx + dy;
+    const int64_t imageWidth = m_image.width(), imageHeight = m_image.height();
     while (x != x1 || y != y1) {
-        const bool inside = x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height();
+        const bool inside = x >= 0 && y >= 0 && x < imageWidth && y < imageHeight;
         if (inside) {
             if (!pattern)
                 PutPixel(int(x), int(y), on);

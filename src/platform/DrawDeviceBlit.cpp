@@ -187,9 +187,10 @@ QImage CDrawDevice::Capture(const SRect& area) const
     SMutableBitmapView view{out.bits(), out.width(), out.height(), int(out.bytesPerLine()), false};
     Capture(area, view);
     // An RGB32 image wants 0xFF in the fourth byte.
-    for (int y = 0; y < out.height(); ++y) {
+    const int w = out.width(), h = out.height();
+    for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
+        for (int x = 0; x < w; ++x)
             row[x] |= 0xFF000000u;
     }
     return out;
