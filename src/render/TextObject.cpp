@@ -125,14 +125,19 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
                        : align == EAlign::Right ? r.right - w - r.left
                                                 : 0;
     const SRect area = SRect::FromSize(r.left + offset, r.top, w, h);
-    if (!dc.RectVisible(area))
+    // Only the part the clip lets through is sampled and mixed: each pixel needs nothing but its
+    // own four samples and the background under it.
+    const SRect visible = SRect::Intersect(area, dc.ClipBox());
+    if (visible.IsEmpty() || !dc.RectVisible(area))
         return;
-    const QImage background = dc.Capture(area);
+    const SRect part = visible.Offset(-area.left, -area.top);
+    const QImage background = dc.Capture(visible);
 
     QImage samples(2 * w, 2 * h, QImage::Format_RGB32);
     samples.fill(Qt::white);
     {
         CDrawDevice sd(samples);
+        sd.SetClipRect(SRect{2 * part.left, 2 * part.top, 2 * part.right, 2 * part.bottom});
         sd.SetCodePage(ctx.compositor.CodePage());
         sd.SelectFont(font);
         sd.SetTextColor(0);
@@ -142,27 +147,27 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
         for (size_t i = 0; i < lines.size(); ++i)
             sd.TextOut(x, int(i) * extents[i].cy, lines[i]);
     }
-    QImage out(w, h, QImage::Format_RGB32);
+    QImage out(part.Width(), part.Height(), QImage::Format_RGB32);
     const uint32_t ink = ColorToPixel32(colour);
-    for (int y = 0; y < h; ++y) {
+    for (int y = part.top; y < part.bottom; ++y) {
         const auto* s0 = reinterpret_cast<const uint32_t*>(samples.constScanLine(2 * y));
         const auto* s1 = reinterpret_cast<const uint32_t*>(samples.constScanLine(2 * y + 1));
-        const auto* bg = reinterpret_cast<const uint32_t*>(background.constScanLine(y));
-        auto* d = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+        const auto* bg = reinterpret_cast<const uint32_t*>(background.constScanLine(y - part.top));
+        auto* d = reinterpret_cast<uint32_t*>(out.scanLine(y - part.top));
+        for (int x = part.left; x < part.right; ++x) {
             const uint32_t block[4] = {s0[2 * x], s0[2 * x + 1], s1[2 * x], s1[2 * x + 1]};
             uint32_t sum[3] = {0, 0, 0};
             for (uint32_t s : block) {
                 const bool white = ((s >> 16) & 0xFF) > 250 && ((s >> 8) & 0xFF) > 250 && (s & 0xFF) > 250;
-                const uint32_t c = white ? bg[x] : ink;
+                const uint32_t c = white ? bg[x - part.left] : ink;
                 sum[0] += (c >> 16) & 0xFF;
                 sum[1] += (c >> 8) & 0xFF;
                 sum[2] += c & 0xFF;
             }
-            d[x] = 0xFF000000u | ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
+            d[x - part.left] = 0xFF000000u | ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
         }
     }
-    dc.Blit(area.left, area.top, SBitmapView::FromImage(out));
+    dc.Blit(visible.left, visible.top, SBitmapView::FromImage(out));
 }
 
 } // namespace

@@ -143,6 +143,33 @@ TEST(AntiAliasedText, AveragesTwiceTheSizeOverTheBackground)
     EXPECT_LT(ink.bottom, o.rect.bottom);
 }
 
+// A clip that cuts through smoothed text (a dirty rectangle) leaves the pixels inside exactly as a
+// whole drawing makes them, and the others untouched.
+TEST(AntiAliasedText, AClippedDrawingMatchesTheWholeOneInsideTheClip)
+{
+    CPageObject whole = TextObject("Smooth text\r\nAa", {10, 10, 11, 11});
+    whole.kindValues[0] = 1;
+    const QImage expected = DrawOne(whole, 200, 80, 0x808080);
+    CPageObject cut = whole;   // with its natural size, as after its first paint
+    QImage image = test::Canvas(200, 80, 0x808080);
+    const SRect clip{27, 13, 61, 29};
+    {
+        CDrawDevice dc(image);
+        dc.SetClipRect(clip);
+        CCompositor compositor;
+        SDrawContext context{dc, compositor, nullptr, false};
+        compositor.DrawObject(context, cut);
+    }
+    int inked = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            ASSERT_EQ(Px(image, x, y), inside ? Px(expected, x, y) : 0x808080u) << x << "," << y;
+            inked += inside && Px(image, x, y) != 0x808080u;
+        }
+    EXPECT_GT(inked, 0);
+}
+
 TEST(TextButton, ThreeDFramesRaiseAndPush)
 {
     struct SCase {
