@@ -190,6 +190,9 @@ public:
     void StretchBlit(const SRect& destination, const SBitmapView& source, std::optional<SRect> sourceRect = {});
     // 1:1, leaving the pixels whose colour equals `key` untouched.
     void BlitKeyed(int x, int y, const SBitmapView& source, TColor key);
+    // Copies the pixels of a 32-bit picture (top-down) whose fourth byte is not zero: the pixels a
+    // drawing set on a picture that was all zero bytes before.
+    void BlitSetPixels(int x, int y, const SBitmapView& source);
     // Copies a page area of the device into `destination` (same width and height as the area).
     // Pixels outside the image come out black. Returns false when the sizes do not agree.
     bool Capture(const SRect& area, const SMutableBitmapView& destination) const;

@@ -107,6 +107,23 @@ void CDrawDevice::BlitKeyed(int x, int y, const SBitmapView& source, TColor key)
     });
 }
 
+void CDrawDevice::BlitSetPixels(int x, int y, const SBitmapView& source)
+{
+    if (!source.IsValid() || source.format == EPixelFormat::Rgb24)
+        return;
+    const QRect dest(x - m_state.origin.x, y - m_state.origin.y, source.width, source.height);
+    if (!m_clipBounds.intersects(dest))
+        return;
+    ForEachClippedRow(m_image, m_clipRects, dest, source, [&](uint32_t* out, const uint8_t* src, int sx0, int width) {
+        for (int i = 0; i < width; ++i) {
+            uint32_t v;
+            std::memcpy(&v, src + size_t(sx0 + i) * 4, 4);
+            if (v >> 24)
+                out[i] = v;
+        }
+    });
+}
+
 void CDrawDevice::StretchBlit(const SRect& destination, const SBitmapView& source, std::optional<SRect> sourceRect)
 {
     if (!source.IsValid())

@@ -4,6 +4,7 @@
 #include "render/PictureOps.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qlx {
 
@@ -67,6 +68,68 @@ const CFont& CCompositor::FontFor(const CLogFont& record)
         m_fonts.erase(m_fonts.begin());
     m_fonts.push_back({record, std::make_unique<CFont>(ToLogFont(record))});
     return *m_fonts.back().font;
+}
+
+namespace {
+
+// The smallest rectangle of `area` (image coordinates) holding the pixels whose fourth byte is set.
+QRect SetPixelBounds(const QImage& image, const QRect& area)
+{
+    int left = area.right() + 1, right = area.left() - 1, top = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (row[x] >> 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+void CCompositor::DrawCachedShape(CDrawDevice& dc, const SShapeKey& keyIn, const std::function<void(CDrawDevice&)>& draw)
+{
+    SShapeKey key = keyIn;
+    key.origin = dc.Origin();
+    const SRect& r = key.rect;
+    // The painter's outlines of flat ellipses reach well past their rectangle, and its arithmetic
+    // depends on where a shape lies on the device: the shape is drawn at the very device pixels
+    // it is shown at, on a canvas from the device's corner reaching far past the shape, and the
+    // pixels it set are kept. Big shapes, and shapes whose canvas would be big, are drawn directly.
+    const int margin = 32 + std::max(r.Width(), r.Height()) / 2;
+    const SRect reach = r.Inflated(margin, margin).Offset(-key.origin.x, -key.origin.y);
+    constexpr int64_t kMostCanvasPixels = 2048 * 2048, kMostShapePixels = 512 * 512;
+    if (r.Width() <= 0 || r.Height() <= 0 || reach.right <= 0 || reach.bottom <= 0 ||
+        int64_t(reach.right) * reach.bottom > kMostCanvasPixels || int64_t(r.Width()) * r.Height() > kMostShapePixels) {
+        draw(dc);
+        return;
+    }
+    auto found = std::find_if(m_shapes.begin(), m_shapes.end(), [&](const SShapeEntry& e) { return e.key == key; });
+    if (found == m_shapes.end()) {
+        if (m_shapes.size() >= 32)
+            m_shapes.erase(m_shapes.begin());
+        QImage canvas(reach.right, reach.bottom, QImage::Format_RGB32);
+        std::memset(canvas.bits(), 0, size_t(canvas.sizeInBytes()));
+        {
+            CDrawDevice canvasDc(canvas);
+            canvasDc.SetOrigin(key.origin);
+            draw(canvasDc);
+        }
+        const QRect kept = SetPixelBounds(canvas, QRect(0, 0, reach.right, reach.bottom)
+                                                      .intersected(QRect(reach.left, reach.top, reach.Width(), reach.Height())));
+        SShapeEntry entry{key, kept.isEmpty() ? QImage() : canvas.copy(kept),
+                          {kept.left() + key.origin.x, kept.top() + key.origin.y}};
+        m_shapes.push_back(std::move(entry));
+        found = m_shapes.end() - 1;
+    }
+    if (!found->pixels.isNull())
+        dc.BlitSetPixels(found->at.x, found->at.y, SBitmapView::FromImage(found->pixels));
 }
 
 SSize CCompositor::MeasureText(const CLogFont& record, std::string_view text)

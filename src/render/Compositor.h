@@ -76,6 +76,17 @@ public:
     // Fonts made from logical-font records are kept for the compositor's life: making one is far
     // dearer than drawing with it.
     const CFont& FontFor(const CLogFont& record);
+    // Shapes whose pixels follow from nothing but their rectangle and a style and colour (the 3-D
+    // circles, a dozen outlines each) are drawn once onto a picture of the pixels they set, at
+    // the same device pixels, and copied from it afterwards.
+    struct SShapeKey {
+        SRect rect;
+        int style = 0;
+        TColor colour = 0;
+        SPoint origin;   // the device's (filled in by DrawCachedShape)
+        bool operator==(const SShapeKey&) const = default;
+    };
+    void DrawCachedShape(CDrawDevice& dc, const SShapeKey& key, const std::function<void(CDrawDevice&)>& draw);
     // Extent of one line of text in a font, measured on a screen-like device of its own.
     SSize MeasureText(const CLogFont& record, std::string_view text);
     // The code page of project text, given to every device this compositor draws or measures
@@ -100,6 +111,12 @@ private:
         std::unique_ptr<CFont> font;
     };
     std::vector<SFontEntry> m_fonts;
+    struct SShapeEntry {
+        SShapeKey key;
+        QImage pixels;   // the pixels the shape set (fourth byte not zero), top-left at `at`
+        SPoint at;
+    };
+    std::vector<SShapeEntry> m_shapes;
     QImage m_measureImage;
     std::unique_ptr<CDrawDevice> m_measure;
     const CCodePage* m_codePage = nullptr;

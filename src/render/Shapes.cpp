@@ -79,10 +79,17 @@ void DrawCircleObject(SDrawContext& ctx, CPageObject& o)
     dc.SaveState();
     if (o.styleValue == 1 || o.styleValue == 2) {
         const bool raised = o.styleValue == 1;
-        DrawCircleBevelPass(dc, r, raised ? kWhite : kGrey, raised ? kLightGrey : kDarkGrey, o.colour1);
-        // The shadow half: the same drawing again, seen only below the rising diagonal.
-        dc.IntersectClipRegion(CRegion::FromPolygon({{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}}));
-        DrawCircleBevelPass(dc, r, raised ? kDarkGrey : kWhite, raised ? kGrey : kLightGrey, o.colour1);
+        auto draw = [&](CDrawDevice& target) {
+            DrawCircleBevelPass(target, r, raised ? kWhite : kGrey, raised ? kLightGrey : kDarkGrey, o.colour1);
+            // The shadow half: the same drawing again, seen only below the rising diagonal.
+            target.IntersectClipRegion(
+                CRegion::FromPolygon({{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}}));
+            DrawCircleBevelPass(target, r, raised ? kDarkGrey : kWhite, raised ? kGrey : kLightGrey, o.colour1);
+        };
+        if (ctx.printer)
+            draw(dc);
+        else
+            ctx.compositor.DrawCachedShape(dc, {r, o.styleValue, o.colour1, {}}, draw);
     } else {
         dc.SetPen(o.styleValue == 0 ? o.colour2 : o.colour1);
         dc.SetBrush(o.colour1);

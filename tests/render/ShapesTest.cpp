@@ -125,5 +125,45 @@ TEST(Circle, ThreeDFormsLightTheTopAndShadeTheBottom)
     }
 }
 
+// The 3-D circles of a screen are drawn from pictures of the pixels they set; a printer draws them
+// directly. Through any clip (a dirty rectangle), the picture gives inside the clip exactly the
+// pixels of a whole direct drawing, and nothing outside it, again when the picture is reused.
+TEST(Circle, ThreeDFormsFromTheirPicturesMatchTheDirectDrawing)
+{
+    const SRect whole{0, 0, 200, 120};
+    struct SCase {
+        SRect rect, clip;
+        int style;
+    } cases[] = {
+        {{5, 5, 35, 35}, whole, 1},           {{17, 9, 168, 112}, whole, 2},     {{101, 3, 142, 77}, {110, 20, 150, 60}, 1},
+        {{-20, 60, 50, 140}, whole, 2},       {{60, 40, 61, 90}, whole, 1},      {{70, 50, 72, 51}, whole, 2},
+        {{13, 76, 143, 87}, whole, 1},        // flat: the outline reaches 7 pixels past the rectangle
+        {{43, 42, 104, 47}, {41, 7, 155, 82}, 1},
+    };
+    CCompositor cached;
+    for (const SCase& c : cases) {
+        auto draw = [&](CCompositor& compositor, bool printer, const SRect& clip) {
+            QImage image = test::Canvas(200, 120, kBack);
+            CDrawDevice dc(image);
+            dc.SetClipRect(clip);
+            SDrawContext context{dc, compositor, nullptr, printer};
+            CPageObject o = Shape(kKindCircle, c.rect, c.style, kRed, 0x00FF00);
+            compositor.DrawObject(context, o);
+            return image;
+        };
+        CCompositor direct;
+        const QImage expected = draw(direct, true, whole);
+        for (int round = 0; round < 2; ++round) {
+            const QImage image = draw(cached, false, c.clip);
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+                    ASSERT_EQ(Px(image, x, y), inside ? Px(expected, x, y) : kBack)
+                        << c.rect.left << "," << c.rect.top << " at " << x << "," << y << " round " << round;
+                }
+        }
+    }
+}
+
 } // namespace
 } // namespace qlx
