@@ -158,8 +158,10 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
             const uint32_t block[4] = {s0[2 * x], s0[2 * x + 1], s1[2 * x], s1[2 * x + 1]};
             uint32_t sum[3] = {0, 0, 0};
             for (uint32_t s : block) {
-                const bool white = ((s >> 16) & 0xFF) > 250 && ((s >> 8) & 0xFF) > 250 && (s & 0xFF) > 250;
-                const uint32_t c = white ? bg[x - part.left] : ink;
+                // Glyph edges make this as good as random: a mask, not branches.
+                const uint32_t white = uint32_t(0) - uint32_t((((s >> 16) & 0xFF) > 250) & (((s >> 8) & 0xFF) > 250) &
+                                                              ((s & 0xFF) > 250));
+                const uint32_t c = (bg[x - part.left] & white) | (ink & ~white);
                 sum[0] += (c >> 16) & 0xFF;
                 sum[1] += (c >> 8) & 0xFF;
                 sum[2] += c & 0xFF;
