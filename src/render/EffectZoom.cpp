@@ -37,6 +37,7 @@ public:
         m_pos = Wrap(offset + q, wrap);
     }
     int64_t Position() const { return m_pos; }
+    int64_t Remainder() const { return m_r; }
     void Next()
     {
         // Both carries are as good as random: selects, not branches, keep the chains short.
@@ -66,11 +67,9 @@ public:
           m_unit(int32_t(unit)), m_wrap(int32_t(wrap * unit))
     {
         for (int k = 0; k < 4; ++k) {
-            const int64_t lane = n + step * k;
-            const int64_t biased = lane < 0 ? lane + d - 1 : lane;
-            const int64_t q = FloorDiv(biased, d);
-            m_r[k] = int32_t(biased - q * d);
-            m_pos[k] = int32_t(Wrap(offset + q, wrap) * unit);
+            const CCoordinateWalk lane(n + step * k, step, d, offset, wrap);
+            m_r[k] = int32_t(lane.Remainder());
+            m_pos[k] = int32_t(lane.Position() * unit);
         }
     }
     TInts4 Positions() const { return m_pos; }
