@@ -21,13 +21,17 @@ bool CouldExpandTo(size_t packedBytes, uint64_t expanded)
     return expanded <= packedBytes * kMaxInflateRatio + kInflateSlack;
 }
 
-// The size limit every pixel buffer obeys; negative sizes are as broken as huge ones.
-bool PixelBytesFor(int64_t width, int64_t height, int64_t& bytes)
+// The size limit every pixel buffer obeys; negative sizes are as broken as huge ones. A size
+// beyond it fails the archive.
+bool PixelBytesFor(CArchiveReader& archive, int64_t width, int64_t height, int64_t& bytes)
 {
-    if (width < 0 || height < 0)
-        return false;
-    bytes = width * height * 3;
-    return bytes <= kMaxPictureBytes;
+    if (width >= 0 && height >= 0) {
+        bytes = width * height * 3;
+        if (bytes <= kMaxPictureBytes)
+            return true;
+    }
+    archive.Fail(kMsgTooLarge);
+    return false;
 }
 
 bool AllocatePicture(CPicture& picture, int32_t width, int32_t height)
@@ -42,10 +46,8 @@ bool AllocatePicture(CPicture& picture, int32_t width, int32_t height)
 bool ReadPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture& picture)
 {
     int64_t bytes = 0;
-    if (!PixelBytesFor(width, height, bytes)) {
-        archive.Fail(kMsgTooLarge);
+    if (!PixelBytesFor(archive, width, height, bytes))
         return false;
-    }
     // The buffer is filled from the stream, so it can never be larger than what is left.
     if (uint64_t(bytes) > archive.Remaining()) {
         archive.Fail(kMsgEndOfData);
@@ -73,10 +75,8 @@ bool ReadZlibPixels(CArchiveReader& archive, uint32_t packedBytes, int32_t width
     if (archive.Failed())
         return false;
     int64_t bytes = 0;
-    if (!PixelBytesFor(width, height, bytes)) {
-        archive.Fail(kMsgTooLarge);
+    if (!PixelBytesFor(archive, width, height, bytes))
         return false;
-    }
     if (!CouldExpandTo(packed.size(), uint64_t(bytes))) {
         archive.Report(kMsgUncompress);
     } else {
@@ -244,10 +244,8 @@ bool ReadImageBody(CArchiveReader& archive, int32_t width, int32_t height, CPict
         if (archive.Failed())
             return false;
         int64_t bytes = 0;
-        if (!PixelBytesFor(width, height, bytes)) {
-            archive.Fail(kMsgTooLarge);
+        if (!PixelBytesFor(archive, width, height, bytes))
             return false;
-        }
         // The stored bytes (raw when packedSize is 0, else zlib) make the pixel buffer; a size
         // that does not match the picture's leaves no usable picture, but the stream stays
         // aligned.
