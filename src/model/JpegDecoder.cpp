@@ -1,27 +1,12 @@
-// JPEG decoding with libjpeg-turbo straight into the picture's buffer. libjpeg reports fatal errors
-// through a callback that must not return; it jumps back here. Nothing with a destructor lives in
-// the frame between setjmp and the jump.
+// JPEG decoding with libjpeg-turbo straight into the picture's buffer. Fatal libjpeg errors jump
+// back here (model/JpegErrors.h).
 
 #include "model/ArchiveBlocks.h"
-
-#include <jpeglib.h>
-
-#include <csetjmp>
-#include <cstdio>
+#include "model/JpegErrors.h"
 
 namespace qlx {
 
 namespace {
-
-struct JpegErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void OnJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
-}
 
 void OnJpegMessage(j_common_ptr) {}
 
@@ -41,9 +26,8 @@ bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxByt
     if (jpeg.empty())
         return false;
     jpeg_decompress_struct info;
-    JpegErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnJpegError;
+    SJpegErrors errors;
+    info.err = UseJpegErrors(errors);
     errors.base.output_message = OnJpegMessage;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);

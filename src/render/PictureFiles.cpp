@@ -1,12 +1,10 @@
 #include "render/PictureFiles.h"
 
+#include "model/JpegErrors.h"
+
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace qlx {
 
@@ -37,16 +35,6 @@ EPictureFileType PictureFileTypeOf(std::string_view name)
 
 namespace {
 
-struct SJpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<SJpegError*>(info->err)->jump, 1);
-}
-
 void JpegQuiet(j_common_ptr, int) {}
 
 } // namespace
@@ -57,10 +45,9 @@ bool DecodeJpeg(std::span<const uint8_t> data, CPicture& out)
     if (data.size() < 4)
         return false;
     jpeg_decompress_struct info;
-    SJpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = JpegFail;
-    error.manager.emit_message = JpegQuiet;
+    SJpegErrors error;
+    info.err = UseJpegErrors(error);
+    error.base.emit_message = JpegQuiet;
     // Everything that must survive the jump back lives outside this frame's locals.
     CPicture* result = &out;
     if (setjmp(error.jump)) {

@@ -3,12 +3,9 @@
 #include "ProjectWriter.h"
 
 #include "model/ArchiveBlocks.h"
+#include "model/JpegErrors.h"
 
-#include <jpeglib.h>
 #include <zlib.h>
-
-#include <csetjmp>
-#include <cstdio>
 
 namespace qlx {
 
@@ -22,30 +19,15 @@ std::vector<uint8_t> DeflateBytes(std::span<const uint8_t> data, int level)
     return out;
 }
 
-namespace {
-
-struct JpegErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void OnJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
-}
-
-} // namespace
-
 bool EncodeJpeg(const CPicture& picture, int quality, std::vector<uint8_t>& out)
 {
     if (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != size_t(picture.width) * picture.height * 3)
         return false;
     jpeg_compress_struct info;
-    JpegErrorManager errors;
+    SJpegErrors errors;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnJpegError;
+    info.err = UseJpegErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);
