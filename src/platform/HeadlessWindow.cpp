@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace qlx {
 
@@ -13,19 +12,7 @@ void CHeadlessWindow::SetClientSize(SSize pageSize)
     const int w = std::max(pageSize.cx, 0);
     const int h = std::max(pageSize.cy, 0);
     m_clientSize = {w, h};
-    if (w == 0 || h == 0) {
-        m_frame = QImage();
-        return;
-    }
-    QImage frame(w, h, QImage::Format_RGB32);
-    frame.fill(0xFF000000u);
-    if (!m_frame.isNull()) {
-        const int rows = std::min(h, m_frame.height());
-        const int bytes = std::min(w, m_frame.width()) * 4;
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(frame.scanLine(y), m_frame.constScanLine(y), size_t(bytes));
-    }
-    m_frame = std::move(frame);
+    m_frame = ResizedFrame(m_frame, w, h, QImage::Format_RGB32, 0xFF000000u);
 }
 
 void CHeadlessWindow::PrepareBackground(const CRegion& region)

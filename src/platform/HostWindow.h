@@ -90,4 +90,9 @@ public:
     virtual QImage& Frame() = 0;
 };
 
+// The frame image at a new page size, for SetClientSize: where the old and the new frame overlap
+// the old pixels are kept (copied as they are, four bytes a pixel), the rest is fill. A size
+// without pixels gives the null image.
+QImage ResizedFrame(const QImage& frame, int width, int height, QImage::Format format, uint32_t fill);
+
 } // namespace qlx

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace qlx {
@@ -310,19 +309,7 @@ void CQtWindow::SetClientSize(SSize pageSize)
 {
     const int w = std::max(pageSize.cx, 0), h = std::max(pageSize.cy, 0);
     m_page = {w, h};
-    if (w == 0 || h == 0) {
-        m_frame = QImage();
-    } else {
-        QImage frame(w, h, FrameFormat());
-        frame.fill(m_translucent ? 0u : 0xFF000000u);
-        if (!m_frame.isNull()) {
-            const int rows = std::min(h, m_frame.height());
-            const int bytes = std::min(w, m_frame.width()) * 4;
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(frame.scanLine(y), m_frame.constScanLine(y), size_t(bytes));
-        }
-        m_frame = std::move(frame);
-    }
+    m_frame = ResizedFrame(m_frame, w, h, FrameFormat(), m_translucent ? 0u : 0xFF000000u);
     ApplySize();
 }
 
