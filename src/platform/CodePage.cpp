@@ -1,11 +1,11 @@
 #include "platform/CodePage.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/CodePageTables.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cctype>
 #include <charconv>
 
 namespace qlx {
@@ -20,14 +20,6 @@ const char16_t* TableOf(int number)
         if (kCodePageTables[i].number == number)
             return kCodePageTables[i].upperHalf;
     return nullptr;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // "1252", "cp1252", "windows-1252", "win1252" -> 1252; 0 otherwise.
@@ -68,7 +60,7 @@ CCodePage::CCodePage(int number, std::string name, const char16_t* table)
 
 std::optional<CCodePage> CCodePage::FromName(std::string_view name)
 {
-    const std::string lower = Lower(name);
+    const std::string lower = LowerAsciiCopy(name);
     if (lower.empty())
         return std::nullopt;
     if (lower == "utf-8" || lower == "utf8")
