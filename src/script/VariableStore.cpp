@@ -4,14 +4,6 @@
 
 namespace qlx {
 
-std::string CVariableStore::FoldCase(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        c = ToLowerAscii(c);
-    return folded;
-}
-
 bool CVariableStore::IsSystemName(std::string_view name)
 {
     return name.size() >= 4 && EqualsIgnoringAsciiCase(name.substr(0, 4), "cbk_");
@@ -25,7 +17,7 @@ CVariable* CVariableStore::Find(std::string_view name) const
 CVariable* CVariableStore::FindIgnoringCase(std::string_view name) const
 {
     if (IsSystemName(name)) {
-        auto it = m_systemByFoldedName.find(FoldCase(name));
+        auto it = m_systemByFoldedName.find(LowerAsciiCopy(name));
         return it == m_systemByFoldedName.end() ? nullptr : it->second;
     }
     for (CVariable* variable : m_order)
@@ -42,7 +34,7 @@ CVariable& CVariableStore::Create(std::string_view name, double number)
     m_order.push_back(&variable);
     m_byName.Insert(&variable);
     if (IsSystemName(variable.name))
-        m_systemByFoldedName.emplace(FoldCase(variable.name), &variable);   // keeps the first
+        m_systemByFoldedName.emplace(LowerAsciiCopy(variable.name), &variable);   // keeps the first
     return variable;
 }
 

@@ -42,7 +42,6 @@ private:
         std::string_view operator()(const CVariable& variable) const { return variable.name; }
     };
     CVariable& Create(std::string_view name, double number);
-    static std::string FoldCase(std::string_view name);
     static bool IsSystemName(std::string_view name);
 
     std::deque<CVariable> m_records;   // a deque keeps records in place as it grows
