@@ -60,7 +60,7 @@ ECommandResult GoToPage(SCommandContext& c)
     return ECommandResult::Continue;
 }
 
-// The delay of the page timer: the argument read as an integer, or evaluated when that is below 1.
+// The delay of a page or script timer: the argument read as an integer, or evaluated when that is below 1.
 int32_t TimerDelay(SCommandContext& c, const std::string& text)
 {
     int32_t delay = LeadingInteger(text);
@@ -109,12 +109,9 @@ ECommandResult StartScriptTimer(SCommandContext& c)
 {
     if (c.first.empty() || c.Second().empty())
         return ECommandResult::Continue;
-    int32_t delay = LeadingInteger(c.Second());
-    if (delay < 1) {
-        delay = TruncateToInt32(c.runner.Evaluator().Evaluate(c.Second()));
-        if (delay < 1)
-            delay = 0;
-    }
+    int32_t delay = TimerDelay(c, c.Second());
+    if (delay < 1)
+        delay = 0;
     uint32_t timer = CScriptRunner::kScriptTimer;
     std::string objectName = c.first;
     const size_t equals = c.first.find('=');
