@@ -5,13 +5,25 @@
 namespace qlx::test {
 namespace {
 
-class ControlFlow : public ScriptFixture {};
-
 struct SOutcome {
     const char* name;
     const char* script;
     const char* variable;
     double expected;
+};
+
+class ControlFlow : public ScriptFixture {
+protected:
+    // Runs the case's script with its variable reset to 0 and checks the value it leaves.
+    void RunOutcome(const SOutcome& c)
+    {
+        SCOPED_TRACE(c.name);
+        evaluator.SetNumber(c.variable, 0);
+        CScript script;
+        CScriptParser::Compile(script, c.script, false, nullptr);
+        EXPECT_TRUE(runner.RunScript(script));
+        EXPECT_EQ(Number(c.variable), c.expected);
+    }
 };
 
 TEST_F(ControlFlow, IfElseAndEnd)
@@ -26,14 +38,8 @@ TEST_F(ControlFlow, IfElseAndEnd)
         {"condition reads variables", "n=4\nIf (n*2=8)\nok=1\nEnd", "ok", 1},
         {"end at top level is ignored", "End\nx=7", "x", 7},
     };
-    for (const SOutcome& c : cases) {
-        SCOPED_TRACE(c.name);
-        evaluator.SetNumber(c.variable, 0);
-        CScript script;
-        CScriptParser::Compile(script, c.script, false, nullptr);
-        EXPECT_TRUE(runner.RunScript(script));
-        EXPECT_EQ(Number(c.variable), c.expected);
-    }
+    for (const SOutcome& c : cases)
+        RunOutcome(c);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -75,14 +81,8 @@ TEST_F(ControlFlow, CountedLoops)
         {"next of another variable stays in the body",
          "t=0\nFor i=1 To 2\nt=t*10+i\nNext j\nNext i", "t", 12},
     };
-    for (const SOutcome& c : cases) {
-        SCOPED_TRACE(c.name);
-        evaluator.SetNumber(c.variable, 0);
-        CScript script;
-        CScriptParser::Compile(script, c.script, false, nullptr);
-        EXPECT_TRUE(runner.RunScript(script));
-        EXPECT_EQ(Number(c.variable), c.expected);
-    }
+    for (const SOutcome& c : cases)
+        RunOutcome(c);
 }
 
 TEST_F(ControlFlow, AnEmptyLoopBodyFailsAndEndsTheRun)
