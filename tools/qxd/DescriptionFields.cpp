@@ -31,7 +31,7 @@ YAML::Node CFields::Node(const char* key)
     return m_node[key];
 }
 
-bool CFields::ScalarInt(const YAML::Node& node, int64_t& value, int64_t min, int64_t max)
+bool ScalarInt(const YAML::Node& node, int64_t& value, int64_t min, int64_t max)
 {
     const std::string text = node.IsScalar() ? node.Scalar() : std::string();
     char* end = nullptr;

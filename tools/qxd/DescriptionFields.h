@@ -13,6 +13,9 @@
 
 namespace qlx::qxd {
 
+// A scalar written as a whole integer (as strtoll reads it with base 0) from min to max.
+bool ScalarInt(const YAML::Node& node, int64_t& value, int64_t min, int64_t max);
+
 class CFields {
 public:
     CFields(const YAML::Node& node, std::string context, std::string& error);
@@ -37,7 +40,6 @@ public:
     bool Error(const std::string& message);   // sets the error (with context); returns false
 
 private:
-    bool ScalarInt(const YAML::Node& node, int64_t& value, int64_t min, int64_t max);
     // The integer under key, from min to max; false when the key is absent or the value is not
     // one (then the error says the key must be what).
     bool Ranged(const char* key, int64_t& value, int64_t min, int64_t max, const char* what);

@@ -1,5 +1,7 @@
 #include "ScriptDescription.h"
 
+#include "DescriptionFields.h"
+
 #include "model/Project.h"
 
 #include <cmath>
@@ -18,10 +20,9 @@ std::string Where(const YAML::Node& node)
 
 bool ToInt(const YAML::Node& node, int32_t& value, std::string& error)
 {
-    const std::string text = node.IsScalar() ? node.Scalar() : std::string();
-    char* end = nullptr;
-    const long long parsed = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+    int64_t parsed = 0;
+    if (!ScalarInt(node, parsed, INT32_MIN, INT32_MAX)) {
+        const std::string text = node.IsScalar() ? node.Scalar() : std::string();
         error = Where(node) + "\"" + text + "\" is not a 32-bit integer";
         return false;
     }
