@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/AsciiCase.h"
+
 #include <charconv>
 
 namespace qlx {
@@ -100,10 +102,7 @@ std::optional<SNewWindowArgument> ParseNewWindowArgument(std::string_view argume
     if (argument.substr(0, kNewWindowPrefix.size()) != kNewWindowPrefix)
         return std::nullopt;
     SNewWindowArgument result;
-    std::string word(argument.substr(kNewWindowPrefix.size(), 10));
-    for (char& c : word)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+    const std::string word = UpperAsciiCopy(argument.substr(kNewWindowPrefix.size(), 10));
     // The plain form keeps one separator character between the prefix and the page name.
     std::string_view page = argument.size() > 9 ? argument.substr(9) : std::string_view();
     if (word == "NEW_WINDOW") {

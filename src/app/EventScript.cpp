@@ -1,5 +1,7 @@
 #include "app/EventScript.h"
 
+#include "platform/AsciiCase.h"
+
 #include <array>
 #include <charconv>
 #include <utility>
@@ -7,15 +9,6 @@
 namespace qlx {
 
 namespace {
-
-std::string Upper(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return result;
-}
 
 constexpr std::array<std::pair<std::string_view, int>, 15> kNamedKeys = {{
     {"ENTER", 13}, {"ESC", 27}, {"TAB", 9}, {"SPACE", 32}, {"BACK", 8}, {"DELETE", 46},
@@ -70,7 +63,7 @@ std::string_view RestAfterWord(std::string_view line, std::string_view word)
 
 int KeyCodeFromName(std::string_view name)
 {
-    std::string upper = Upper(name);
+    std::string upper = UpperAsciiCopy(name);
     for (auto [keyName, code] : kNamedKeys)
         if (upper == keyName)
             return code;
@@ -151,7 +144,7 @@ SEventScriptResult ParseEventScript(std::string_view text)
                 return fail("key needs a key name (ENTER, ESC, F1, A, 7, ...)");
             event.kind = EEventKind::Key;
             for (std::size_t i = 2; i < words.size(); ++i) {
-                std::string modifier = Upper(words[i]);
+                std::string modifier = UpperAsciiCopy(words[i]);
                 if (modifier == "SHIFT")
                     event.shift = true;
                 else if (modifier == "CTRL")

@@ -3,6 +3,7 @@
 
 #include "app/PlayerWnd.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/VirtualKeys.h"
 
 namespace qlx {
@@ -40,10 +41,7 @@ std::string KeyName(int code, const IMessageLoop& loop)
             name = std::string(1, char('0' + code - kVkNumpad0));
         break;
     }
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
+    return UpperAsciiCopy(name);
 }
 
 CPageObject* KeyScriptOn(CPage* page, const std::string& name, bool shift, bool control, bool alt)

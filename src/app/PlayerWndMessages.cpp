@@ -8,6 +8,7 @@
 #include "app/RunLog.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "platform/AsciiCase.h"
 #include "platform/HostFileSystem.h"
 #include "platform/Paths.h"
 
@@ -108,21 +109,12 @@ std::string DecodeWebText(std::string text)
     return std::string(CScriptParser::Trim(text));
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return result;
-}
-
 } // namespace
 
 void CPlayerWnd::HandleWebRequest()
 {
     const std::string address = m_pendingLink;
-    const std::string lower = Lower(address);
+    const std::string lower = LowerAsciiCopy(address);
     if (lower.starts_with("page:")) {
         std::string rest = DecodeWebText(address.substr(5));
         if (rest == "next")
