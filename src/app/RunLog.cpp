@@ -1,20 +1,13 @@
 #include "app/RunLog.h"
 
+#include "platform/HeadlessDialogs.h"
+
 namespace qlx {
 
 std::string EscapeLogText(std::string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\t': result += "\\t"; break;
-        case '\n': result += "\\n"; break;
-        case '\\': result += "\\\\"; break;
-        default: result += c; break;
-        }
-    }
-    return result;
+    // The headless dialogs write their log lines with the same rule.
+    return EscapeForLog(text);
 }
 
 CRunLog::~CRunLog()
