@@ -1,20 +1,9 @@
 // The player window's child windows and background on the headless back end: the scroll bars of a
 // Bitmap whose picture does not fit its frame, and the see-through background.
 
-#include "app/PlayerWnd.h"
+#include "PlayerWndFixture.h"
 
-#include "ProjectBuilder.h"
-#include "platform/HeadlessDialogs.h"
-#include "platform/HeadlessMessageLoop.h"
-#include "platform/HeadlessWindow.h"
-#include "platform/HostFileSystem.h"
-#include "platform/PathMacros.h"
-#include "platform/ProfileStore.h"
 #include "platform/ScrollBarWindow.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace qlx {
 namespace {
@@ -34,33 +23,18 @@ CPicture TwoHalves(int width, int height)
     return picture;
 }
 
-class PlayerChildWindowsTest : public ::testing::Test {
+class PlayerChildWindowsTest : public test::CPlayerWndFixture {
 protected:
-    PlayerChildWindowsTest()
-        : files((dir.path() + "/c").toStdString()), profile((dir.path() + "/profile.ini").toStdString()),
-          launcher([](std::string_view) {}, false, "")
-    {
-    }
+    ~PlayerChildWindowsTest() override { player.reset(); }   // before the child windows it was handed
 
     CPlayerWnd& Start(const CProjectBuilder& project)
     {
-        SPlayerServices services;
-        services.loop = &loop;
-        services.window = &window;
-        services.dialogs = &dialogs;
-        services.files = &files;
-        services.profile = &profile;
-        services.macros = &macros;
-        services.launcher = &launcher;
+        SPlayerServices services = Services();
         services.childWindows = &childWindows;
-        services.programPath = "Z:\\games\\game.exe";
         services.localTime = [] { return SLocalTime{}; };
-        player.reset();   // one window per loop
-        player = std::make_unique<CPlayerWnd>(services);
-        EXPECT_TRUE(player->LoadProjectBytes(project.Build()));
-        player->OnInitDialog();
+        CPlayerWnd& started = CPlayerWndFixture::Start(project, std::move(services));
         loop.UpdateWindow();
-        return *player;
+        return started;
     }
 
     // 0xRRGGBB of a frame pixel.
@@ -74,16 +48,7 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    CHeadlessMessageLoop loop;
-    CHeadlessWindow window;
-    CHeadlessDialogs dialogs{&loop};
-    CHostFileSystem files;
-    CProfileStore profile;
-    CPathMacros macros;
-    CDefaultLauncher launcher;
     CHeadlessChildWindowFactory childWindows;
-    std::unique_ptr<CPlayerWnd> player;
 };
 
 TEST_F(PlayerChildWindowsTest, APictureWiderThanItsFrameGetsABarThatPansItAndHidesWithIt)

@@ -1,21 +1,9 @@
 // The player window on the headless back end, driven directly: how it shapes and places the
 // window, cursors, the private messages, activation and the clock variables.
 
-#include "app/PlayerWnd.h"
+#include "PlayerWndFixture.h"
 
-#include "ProjectBuilder.h"
-#include "platform/HeadlessDialogs.h"
-#include "platform/HeadlessMessageLoop.h"
-#include "platform/HeadlessWindow.h"
-#include "platform/HostFileSystem.h"
-#include "platform/PathMacros.h"
-#include "platform/ProfileStore.h"
 #include "script/ScriptParser.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace qlx {
 namespace {
@@ -25,28 +13,11 @@ void SetScript(CScript& script, std::string_view text)
     CScriptParser::Compile(script, text, false, nullptr);
 }
 
-class PlayerWndTest : public ::testing::Test {
+class PlayerWndTest : public test::CPlayerWndFixture {
 protected:
-    PlayerWndTest()
-        : files((dir.path() + "/c").toStdString()), profile((dir.path() + "/profile.ini").toStdString()),
-          launcher([this](std::string_view line) { log.emplace_back(line); }, false, "")
-    {
-        dialogs.SetLogSink([this](std::string_view line) { log.emplace_back(line); });
-    }
-
-    // Loads the project and initialises the window, as the application object does.
     CPlayerWnd& Start(const CProjectBuilder& project)
     {
-        SPlayerServices services;
-        services.loop = &loop;
-        services.window = &window;
-        services.dialogs = &dialogs;
-        services.files = &files;
-        services.profile = &profile;
-        services.macros = &macros;
-        services.launcher = &launcher;
-        services.log = [this](std::string_view line) { log.emplace_back(line); };
-        services.programPath = "Z:\\games\\game.exe";
+        SPlayerServices services = Services();
         services.localTime = [this] {
             SLocalTime t;
             const uint64_t seconds = 10 * 3600 + 59 * 60 + 59 + loop.Now() / 1000;
@@ -55,12 +26,7 @@ protected:
             t.second = int(seconds % 60);
             return t;
         };
-        player.reset();   // one window per loop: the old one lets go of the loop when it goes
-        player = std::make_unique<CPlayerWnd>(services);
-        std::vector<uint8_t> bytes = project.Build();
-        EXPECT_TRUE(player->LoadProjectBytes(bytes));
-        player->OnInitDialog();
-        return *player;
+        return CPlayerWndFixture::Start(project, std::move(services));
     }
 
     std::string Text(const std::string& name)
@@ -75,17 +41,6 @@ protected:
         player->Evaluator().GetNumber(name, value);
         return value;
     }
-
-    QTemporaryDir dir;
-    CHeadlessMessageLoop loop;
-    CHeadlessWindow window;
-    CHeadlessDialogs dialogs{&loop};
-    CHostFileSystem files;
-    CProfileStore profile;
-    CPathMacros macros;
-    CDefaultLauncher launcher;
-    std::vector<std::string> log;
-    std::unique_ptr<CPlayerWnd> player;
 };
 
 TEST_F(PlayerWndTest, WindowTakesStyleLayerTitleAndSizeFromTheProject)
