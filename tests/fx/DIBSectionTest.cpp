@@ -1,22 +1,13 @@
 #include "render/DIBSection.h"
 
+#include "Surface.h"
+
 #include <gtest/gtest.h>
 
 namespace qlx {
 namespace {
 
-// A top-down 32-bit surface like a QImage of Format_RGB32.
-struct CSurface {
-    int w, h;
-    std::vector<uint32_t> px;
-    CSurface(int width, int height, uint32_t fill) : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
-    SMutableBitmapView View() { return {reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4, false}; }
-    SBitmapView ConstView() const
-    {
-        return {reinterpret_cast<const uint8_t*>(px.data()), w, h, w * 4, EPixelFormat::Bgrx32, false};
-    }
-    uint32_t& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
+using test::CSurface;
 
 // Pixel (x, y), y = 0 at the top of the picture.
 uint32_t Pixel(const CDIBSection& d, int x, int y)

@@ -1,6 +1,8 @@
 #include "model/PageObject.h"
 #include "render/EffectEngine.h"
 
+#include "Surface.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,7 @@
 namespace qlx {
 namespace {
 
-struct CSurface {
-    int w, h;
-    std::vector<uint32_t> px;
-    CSurface(int width, int height, uint32_t fill) : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
-    SMutableBitmapView View() { return {reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4, false}; }
-    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
+using test::CSurface;
 
 uint32_t At(const CDIBSection& d, int x, int row) { return reinterpret_cast<const uint32_t*>(d.Row(row))[x]; }
 
