@@ -318,41 +318,41 @@ bool ReadCounts(const CMetafileRecord& r, std::vector<uint32_t>& counts)
     return sum == total;
 }
 
-// The points of a poly-poly record cut into its polygons; the counts add up to the points.
-std::vector<std::vector<SPointF>> SplitPolygons(const std::vector<SPointF>& points, const std::vector<uint32_t>& counts)
+} // namespace
+
+bool CMetafilePlayback::ReadPolygons(const CMetafileRecord& r, bool small,
+                                     std::vector<std::vector<SPointF>>& polygons) const
 {
-    std::vector<std::vector<SPointF>> polygons;
+    std::vector<uint32_t> counts;
+    std::vector<SPointF> points;
+    if (!ReadCounts(r, counts) || !ReadPoints(r, 32 + counts.size() * 4, r.U32(28), small, points))
+        return false;
+    // The counts add up to the points.
     polygons.reserve(counts.size());
     auto at = points.begin();
     for (uint32_t n : counts) {
         polygons.emplace_back(at, at + std::ptrdiff_t(n));
         at += std::ptrdiff_t(n);
     }
-    return polygons;
+    return true;
 }
-
-} // namespace
 
 void CMetafilePlayback::OnPolyPolyline(const CMetafileRecord& r)
 {
-    std::vector<uint32_t> counts;
-    std::vector<SPointF> pts;
-    const bool small = r.Type() == 90;
-    if (!ReadCounts(r, counts) || !ReadPoints(r, 32 + counts.size() * 4, r.U32(28), small, pts))
+    std::vector<std::vector<SPointF>> lines;
+    if (!ReadPolygons(r, r.Type() == 90, lines))
         return;
-    for (const std::vector<SPointF>& line : SplitPolygons(pts, counts))
+    for (const std::vector<SPointF>& line : lines)
         PolyShape(line, false, false);
 }
 
 void CMetafilePlayback::OnPolyPolygon(const CMetafileRecord& r)
 {
-    std::vector<uint32_t> counts;
-    std::vector<SPointF> pts;
-    const bool small = r.Type() == 91;
-    if (!ReadCounts(r, counts) || !ReadPoints(r, 32 + counts.size() * 4, r.U32(28), small, pts))
+    std::vector<std::vector<SPointF>> polygons;
+    if (!ReadPolygons(r, r.Type() == 91, polygons))
         return;
     std::vector<std::vector<SPoint>> rings;
-    for (const std::vector<SPointF>& polygon : SplitPolygons(pts, counts))
+    for (const std::vector<SPointF>& polygon : polygons)
         rings.push_back(ToDevice(polygon));
     if (m_inPath) {
         for (const auto& ring : rings)

@@ -179,6 +179,8 @@ private:
     std::vector<SPoint> ToDevice(const std::vector<SPointF>& logical) const;
     // Reads `count` points (32- or 16-bit) starting at `offset`; false when they do not fit.
     bool ReadPoints(const CMetafileRecord& r, size_t offset, uint32_t count, bool small, std::vector<SPointF>& out) const;
+    // The polygons of a poly-poly record (counts, then their points); false when damaged.
+    bool ReadPolygons(const CMetafileRecord& r, bool small, std::vector<std::vector<SPointF>>& polygons) const;
     SRect DeviceRect(double l, double t, double r, double b) const;
     CRegion RegionOfLogicalRect(double l, double t, double r, double b) const;
     // A region record (in reference-device pixels) as a device region; false when damaged.
