@@ -57,6 +57,12 @@ EAlign AlignOf(int style)
     return style == 1 ? EAlign::Centre : style == 2 ? EAlign::Right : EAlign::Left;
 }
 
+// Text-out alignment of lines anchored at their top, at the left, centre or right point.
+uint32_t TextAlignOf(EAlign align)
+{
+    return (align == EAlign::Centre ? kTaCenter : align == EAlign::Right ? kTaRight : kTaLeft) | kTaTop;
+}
+
 void DrawPlainText(SDrawContext& ctx, CPageObject& o)
 {
     CDrawDevice& dc = ctx.dc;
@@ -71,7 +77,7 @@ void DrawPlainText(SDrawContext& ctx, CPageObject& o)
     const std::vector<std::string> lines = SplitTextLines(o.text);
     const uint32_t format = kDtSingleLine | kDtVCenter | kDtNoPrefix |
                             (align == EAlign::Centre ? kDtCenter : align == EAlign::Right ? kDtRight : kDtLeft);
-    dc.SetTextAlign((align == EAlign::Centre ? kTaCenter : align == EAlign::Right ? kTaRight : kTaLeft) | kTaTop);
+    dc.SetTextAlign(TextAlignOf(align));
     const int x = align == EAlign::Centre ? r.left + r.Width() / 2 : align == EAlign::Right ? r.right : r.left;
     int widest = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -142,7 +148,7 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
         sd.SelectFont(font);
         sd.SetTextColor(0);
         sd.SetBkMode(EBkMode::Transparent);
-        sd.SetTextAlign((align == EAlign::Centre ? kTaCenter : align == EAlign::Right ? kTaRight : kTaLeft) | kTaTop);
+        sd.SetTextAlign(TextAlignOf(align));
         const int x = align == EAlign::Centre ? w : align == EAlign::Right ? 2 * w : 0;
         for (size_t i = 0; i < lines.size(); ++i)
             sd.TextOut(x, int(i) * extents[i].cy, lines[i]);
