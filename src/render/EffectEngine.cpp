@@ -2,6 +2,8 @@
 
 #include "render/EffectEngine.h"
 
+#include "render/PixelRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -86,9 +88,7 @@ void CEffectEngine::Draw(const SMutableBitmapView& target, const SRect& rect) co
         return;
     if (ReliefDrawsItself()) {
         CDIBSection canvas;
-        const SBitmapView source{target.bits, target.width, target.height, target.stride, EPixelFormat::Bgrx32,
-                                 target.bottomUp};
-        if (!canvas.CaptureFromDC(source, rect.left, rect.top, rect.Width(), rect.Height()))
+        if (!canvas.CaptureFromDC(ReadOnlyView(target), rect.left, rect.top, rect.Width(), rect.Height()))
             return;
         ProjectRelief(canvas);
         canvas.Draw(target, rect.left, rect.top);
