@@ -16,6 +16,13 @@
 
 namespace qlx {
 
+int32_t TruncateCommandNumber(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
 std::vector<std::string> SplitCreateFields(std::string_view parameter, size_t textField)
 {
     std::vector<std::string> fields;
@@ -50,13 +57,6 @@ enum ECreateCode : int32_t {
     kCodeDeleteObject = 249,
 };
 
-int32_t Truncate(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
 // The fields of one creation line: numbers evaluated and truncated, empty or missing fields take
 // their defaults.
 class CFields {
@@ -70,7 +70,7 @@ public:
         const std::string_view text = CScriptParser::Trim(m_fields[index]);
         if (text.empty())
             return fallback;
-        return Truncate(m_c.runner.Evaluator().Evaluate(text));
+        return TruncateCommandNumber(m_c.runner.Evaluator().Evaluate(text));
     }
     std::string Text(size_t index, std::string_view fallback) const
     {

@@ -29,16 +29,9 @@ enum EImageCode : int32_t {
 // A picture file larger than this is not read for a page background.
 constexpr uint64_t kMaxPictureFileBytes = 256u << 20;
 
-int32_t Truncate(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
 int IndexValue(CEvaluator& evaluator, const std::string& text)
 {
-    return text.empty() ? 0 : Truncate(evaluator.Evaluate(text));
+    return text.empty() ? 0 : TruncateCommandNumber(evaluator.Evaluate(text));
 }
 
 // The command's object when it is of the kind the command works on.
@@ -82,7 +75,7 @@ ECommandResult MatrixSetCommand(SCommandContext& c)
     if (!o)
         return ECommandResult::Continue;
     CEvaluator& evaluator = c.runner.Evaluator();
-    const int value = Truncate(evaluator.Evaluate(c.Second()));
+    const int value = TruncateCommandNumber(evaluator.Evaluate(c.Second()));
     const SMatrixCell cell = CellOf(evaluator, c);
     MatrixSet(*o, cell.column, cell.row, uint8_t(value));
     c.AddDirty(DirtyRectOf(o->rect));
