@@ -20,8 +20,6 @@ const SRect kEverything{-(1 << 24), -(1 << 24), 1 << 24, 1 << 24};
 // and hostile coordinates millions of pixels away cost nothing.
 constexpr int kGuardMargin = 256;
 
-SPointF PointAt(const CMetafileRecord& r, size_t o) { return {double(r.I32(o)), double(r.I32(o + 4))}; }
-
 // Adds a polygon to a region of polygons filled as one: under the winding rule they unite, under
 // the alternate rule their overlaps cancel.
 void AddFilledPolygon(CRegion& region, const std::vector<SPoint>& polygon, bool winding)
@@ -65,7 +63,7 @@ bool CMetafilePlayback::ReadPoints(const CMetafileRecord& r, size_t offset, uint
     out.reserve(out.size() + count);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t o = offset + size_t(i) * each;
-        out.push_back(small ? SPointF{double(r.I16(o)), double(r.I16(o + 2))} : PointAt(r, o));
+        out.push_back(small ? SPointF{double(r.I16(o)), double(r.I16(o + 2))} : r.PointAt(o));
     }
     return true;
 }
@@ -93,8 +91,8 @@ bool CMetafilePlayback::ReadRegion(const CMetafileRecord& r, size_t offset, uint
     out = CRegion();
     for (uint32_t i = 0; i < count; ++i) {
         const size_t o = offset + 32 + size_t(i) * 16;
-        const SPoint a = RoundPoint(m_playback.Apply(PointAt(r, o)));
-        const SPoint b = RoundPoint(m_playback.Apply(PointAt(r, o + 8)));
+        const SPoint a = RoundPoint(m_playback.Apply(r.PointAt(o)));
+        const SPoint b = RoundPoint(m_playback.Apply(r.PointAt(o + 8)));
         out.Unite(SRect{a.x, a.y, b.x, b.y}.Normalized());
     }
     return true;
@@ -417,12 +415,12 @@ void CMetafilePlayback::OnPolyDraw(const CMetafileRecord& r)
 void CMetafilePlayback::OnSetPixel(const CMetafileRecord& r)
 {
     if (!m_inPath)
-        m_dc.SetPixel(ToDevice(PointAt(r, 8)), r.U32(16) & 0xFFFFFF);
+        m_dc.SetPixel(ToDevice(r.PointAt(8)), r.U32(16) & 0xFFFFFF);
 }
 
 void CMetafilePlayback::OnLineTo(const CMetafileRecord& r)
 {
-    const SPointF to = PointAt(r, 8);
+    const SPointF to = r.PointAt(8);
     const std::vector<SPoint> line = ToDevice(std::vector<SPointF>{m_state.position, to});
     m_state.position = to;
     if (m_inPath)
@@ -474,7 +472,7 @@ void CMetafilePlayback::OnEllipse(const CMetafileRecord& r)
 void CMetafilePlayback::ArcRecord(const CMetafileRecord& r, int kind)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-    std::vector<SPointF> arc = ArcPoints(l, t, rt, b, PointAt(r, 24), PointAt(r, 32), m_state.arcClockwise);
+    std::vector<SPointF> arc = ArcPoints(l, t, rt, b, r.PointAt(24), r.PointAt(32), m_state.arcClockwise);
     if (arc.empty())
         return;
     switch (kind) {
@@ -503,7 +501,7 @@ void CMetafilePlayback::OnArcTo(const CMetafileRecord& r) { ArcRecord(r, 3); }
 
 void CMetafilePlayback::OnAngleArc(const CMetafileRecord& r)
 {
-    std::vector<SPointF> arc = AngleArcPoints(PointAt(r, 8), double(r.U32(16)), r.F32(20), r.F32(24));
+    std::vector<SPointF> arc = AngleArcPoints(r.PointAt(8), double(r.U32(16)), r.F32(20), r.F32(24));
     if (arc.empty())
         return;
     arc.insert(arc.begin(), m_state.position);
@@ -607,7 +605,7 @@ void CMetafilePlayback::OnOffsetClipRgn(const CMetafileRecord& r)
 {
     if (!m_state.clip)
         return;
-    const SPoint d = RoundPoint(Transform().ApplyVector(PointAt(r, 8)));
+    const SPoint d = RoundPoint(Transform().ApplyVector(r.PointAt(8)));
     m_state.clip = std::make_shared<const CRegion>(m_state.clip->Translated(d.x, d.y));
     ApplyClip();
 }
@@ -853,7 +851,7 @@ void CMetafilePlayback::TextOut(const CMetafileRecord& r, bool wide)
     m_dc.SetBkColor(m_state.bkColour);
     m_dc.SetBkMode(m_state.opaque ? EBkMode::Opaque : EBkMode::Transparent);
     m_dc.SetTextAlign(m_state.textAlign & 0x1E);
-    const SPoint at = ToDevice((m_state.textAlign & 1) ? m_state.position : PointAt(r, 36));
+    const SPoint at = ToDevice((m_state.textAlign & 1) ? m_state.position : r.PointAt(36));
     if (wide) {
         std::u16string text(count, u'\0');
         for (uint32_t i = 0; i < count; ++i)

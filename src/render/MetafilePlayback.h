@@ -41,6 +41,8 @@ public:
         std::memcpy(&f, &bits, 4);
         return f;
     }
+    // A point of two 32-bit coordinates.
+    SPointF PointAt(size_t o) const { return {double(I32(o)), double(I32(o + 4))}; }
     const uint8_t* At(size_t o) const { return m_data + o; }
     // A part of the record given by an offset and a size stored in it; empty when it does not fit.
     std::span<const uint8_t> Part(uint32_t offset, uint32_t size) const

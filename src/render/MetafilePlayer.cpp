@@ -210,8 +210,6 @@ SAffine CMetafilePlayback::Transform() const
 
 namespace {
 
-SPointF PointAt(const CMetafileRecord& r, size_t o) { return {double(r.I32(o)), double(r.I32(o + 4))}; }
-
 SAffine XformAt(const CMetafileRecord& r, size_t o)
 {
     return {r.F32(o), r.F32(o + 4), r.F32(o + 8), r.F32(o + 12), r.F32(o + 16), r.F32(o + 20)};
@@ -229,10 +227,10 @@ void ScaleExtent(SPointF& extent, const CMetafileRecord& r)
 
 } // namespace
 
-void CMetafilePlayback::OnSetWindowExt(const CMetafileRecord& r) { m_state.windowExt = PointAt(r, 8); }
-void CMetafilePlayback::OnSetWindowOrg(const CMetafileRecord& r) { m_state.windowOrg = PointAt(r, 8); }
-void CMetafilePlayback::OnSetViewportExt(const CMetafileRecord& r) { m_state.viewportExt = PointAt(r, 8); }
-void CMetafilePlayback::OnSetViewportOrg(const CMetafileRecord& r) { m_state.viewportOrg = PointAt(r, 8); }
+void CMetafilePlayback::OnSetWindowExt(const CMetafileRecord& r) { m_state.windowExt = r.PointAt(8); }
+void CMetafilePlayback::OnSetWindowOrg(const CMetafileRecord& r) { m_state.windowOrg = r.PointAt(8); }
+void CMetafilePlayback::OnSetViewportExt(const CMetafileRecord& r) { m_state.viewportExt = r.PointAt(8); }
+void CMetafilePlayback::OnSetViewportOrg(const CMetafileRecord& r) { m_state.viewportOrg = r.PointAt(8); }
 
 void CMetafilePlayback::OnScaleViewportExt(const CMetafileRecord& r) { ScaleExtent(m_state.viewportExt, r); }
 void CMetafilePlayback::OnScaleWindowExt(const CMetafileRecord& r) { ScaleExtent(m_state.windowExt, r); }
@@ -252,7 +250,7 @@ void CMetafilePlayback::OnSetBkColour(const CMetafileRecord& r) { m_state.bkColo
 void CMetafilePlayback::OnSetArcDirection(const CMetafileRecord& r) { m_state.arcClockwise = r.U32(8) == 2; }
 void CMetafilePlayback::OnMoveTo(const CMetafileRecord& r)
 {
-    m_state.position = PointAt(r, 8);
+    m_state.position = r.PointAt(8);
     if (m_inPath)
         m_path.push_back({{ToDevice(m_state.position)}, false});
 }
