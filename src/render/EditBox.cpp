@@ -256,33 +256,6 @@ int EditBoxWidthFor(const CEditBoxEngine& engine, std::string_view shown, const 
 
 namespace {
 
-constexpr TColor kWhite = 0xFFFFFF;
-constexpr TColor kLightGrey = 0xE0E0E0;
-constexpr TColor kGrey = 0x808080;
-constexpr TColor kDarkGrey = 0x404040;
-
-// The raised or sunken border of a Rectangle object, with its outer edges on `o`'s right and
-// bottom coordinates.
-void DrawBevel(CDrawDevice& dc, const SRect& o, bool raised)
-{
-    const TColor parts[4] = {raised ? kLightGrey : kDarkGrey, raised ? kGrey : kLightGrey,
-                             raised ? kWhite : kGrey, raised ? kDarkGrey : kWhite};
-    const SRect i = o.Inflated(-1, -1);
-    dc.SetPen(parts[0]);
-    dc.MoveTo({i.left, i.bottom});
-    dc.LineTo({i.left, i.top});
-    dc.LineTo({i.right, i.top});
-    dc.SetPen(parts[1]);
-    dc.LineTo({i.right, i.bottom});
-    dc.LineTo({o.left, i.bottom});
-    dc.SetPen(parts[2]);
-    dc.LineTo({o.left, o.top});
-    dc.LineTo({o.right, o.top});
-    dc.SetPen(parts[3]);
-    dc.LineTo({o.right, o.bottom});
-    dc.LineTo({o.left, o.bottom});
-}
-
 void InvertRect(CDrawDevice& dc, const SRect& rect)
 {
     const SRect area = SRect::Intersect(rect, dc.ClipBox());

@@ -20,6 +20,10 @@ void DrawMetafileObject(SDrawContext& context, CPageObject& object);  // Metafil
 void DrawParagraph(SDrawContext& context, CPageObject& object);       // Paragraph 15
 void DrawMatrix(SDrawContext& context, CPageObject& object);          // Matrix 19
 
+// The raised or sunken 3-D border of Rectangle objects and edit boxes, two pixels deep, with its
+// outer edges on `outer`'s right and bottom coordinates.
+void DrawBevel(CDrawDevice& dc, const SRect& outer, bool raised);
+
 // The object's rectangle as drawn this time (moved by its drawing offset).
 inline SRect DrawRect(const CPageObject& object)
 {

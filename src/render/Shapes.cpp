@@ -19,24 +19,6 @@ struct SBevel {
 constexpr SBevel kRaised{kLightGrey, kGrey, kWhite, kDarkGrey};
 constexpr SBevel kSunken{kDarkGrey, kLightGrey, kGrey, kWhite};
 
-void DrawBevel(CDrawDevice& dc, const SRect& o, const SBevel& bevel)
-{
-    const SRect i = o.Inflated(-1, -1);
-    dc.SetPen(bevel.innerTopLeft);
-    dc.MoveTo({i.left, i.bottom});
-    dc.LineTo({i.left, i.top});
-    dc.LineTo({i.right, i.top});
-    dc.SetPen(bevel.innerBottomRight);
-    dc.LineTo({i.right, i.bottom});
-    dc.LineTo({o.left, i.bottom});
-    dc.SetPen(bevel.outerTopLeft);
-    dc.LineTo({o.left, o.top});
-    dc.LineTo({o.right, o.top});
-    dc.SetPen(bevel.outerBottomRight);
-    dc.LineTo({o.right, o.bottom});
-    dc.LineTo({o.left, o.bottom});
-}
-
 // One pass of the 3-D circle: five outline ellipses with the outer pen, then the filled inner one.
 void DrawCircleBevelPass(CDrawDevice& dc, const SRect& r, TColor outer, TColor inner, TColor fill)
 {
@@ -54,6 +36,25 @@ void DrawCircleBevelPass(CDrawDevice& dc, const SRect& r, TColor outer, TColor i
 
 } // namespace
 
+void DrawBevel(CDrawDevice& dc, const SRect& o, bool raised)
+{
+    const SBevel& bevel = raised ? kRaised : kSunken;
+    const SRect i = o.Inflated(-1, -1);
+    dc.SetPen(bevel.innerTopLeft);
+    dc.MoveTo({i.left, i.bottom});
+    dc.LineTo({i.left, i.top});
+    dc.LineTo({i.right, i.top});
+    dc.SetPen(bevel.innerBottomRight);
+    dc.LineTo({i.right, i.bottom});
+    dc.LineTo({o.left, i.bottom});
+    dc.SetPen(bevel.outerTopLeft);
+    dc.LineTo({o.left, o.top});
+    dc.LineTo({o.right, o.top});
+    dc.SetPen(bevel.outerBottomRight);
+    dc.LineTo({o.right, o.bottom});
+    dc.LineTo({o.left, o.bottom});
+}
+
 void DrawRectangleObject(SDrawContext& ctx, CPageObject& o)
 {
     CDrawDevice& dc = ctx.dc;
@@ -65,8 +66,8 @@ void DrawRectangleObject(SDrawContext& ctx, CPageObject& o)
         dc.SetPen(o.colour2);
         dc.Polyline({{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}});
         break;
-    case 1: DrawBevel(dc, r, kRaised); break;
-    case 2: DrawBevel(dc, r, kSunken); break;
+    case 1: DrawBevel(dc, r, true); break;
+    case 2: DrawBevel(dc, r, false); break;
     default: break;
     }
     dc.RestoreState();
