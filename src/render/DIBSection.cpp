@@ -45,7 +45,6 @@ void CopyColours(uint8_t* dst, const uint8_t* src, int count)
 
 // The blend of Blend for four pixels at a time, in 16-bit lanes (GCC and Clang vector types).
 using TBytes16 = uint8_t __attribute__((vector_size(16)));
-using TWords8 = uint16_t __attribute__((vector_size(16)));
 using TWords16 = uint16_t __attribute__((vector_size(32)));
 
 void BlendRow(uint8_t* d, const uint8_t* a, const uint8_t* b, int pixels, unsigned f)
