@@ -101,9 +101,7 @@ bool CTransitionPlayer::Paint(CDrawDevice& device) const
 {
     if (!m_engine.IsRunning())
         return false;
-    const CDIBSection& output = m_engine.Output();
-    if (!output.IsEmpty())
-        device.Blit(0, 0, SBitmapView::Bgrx(output.Pixels(), output.Width(), output.Height(), true));
+    m_engine.Output().Draw(device, 0, 0);
     return true;
 }
 
