@@ -386,13 +386,13 @@ void SetRegionIfChanged(IChildWindow& window, const CRegion& region)
         window.SetWindowRegion(region);
 }
 
+} // namespace
+
 bool ShowsChildWindow(int kind)
 {
     return kind == kKindVideo || kind == kKindExternalWindow || kind == kKindWebBrowser || kind == kKindFlash ||
            kind == kKindListBox;
 }
-
-} // namespace
 
 void CCompositor::ClipChildWindows(CPageManager* pages, CPage& page)
 {

@@ -132,6 +132,9 @@ inline SRect InvalidRectOfDirty(const SRect& dirty) { return dirty.IsEmpty() ? S
 // The strips a frame-line window invalidates when it is resized, maximised or restored.
 void FrameLineStrips(const SSize& client, SRect& right, SRect& bottom);
 
+// Whether objects of the kind show a child window of their own (video, external window, web
+// browser, Flash, list box).
+bool ShowsChildWindow(int kind);
 // An object's rectangle as the objects painted above a child window see it: a Rectangle one pixel
 // wider and higher (its border lies on its right and bottom edge), attached scroll bars included.
 SRect PaintedBounds(const CPageObject& object);

@@ -5,6 +5,7 @@
 #include "model/PageManager.h"
 #include "platform/ChildWindows.h"
 #include "render/BitmapObject.h"
+#include "render/Compositor.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
@@ -16,12 +17,6 @@ namespace qlx {
 namespace {
 
 constexpr int32_t kKindPictureShape = 30;   // picture-outlined object of later versions
-
-bool HasOwnWindow(int32_t kind)
-{
-    return kind == kKindVideo || kind == kKindExternalWindow || kind == kKindWebBrowser || kind == kKindFlash ||
-           kind == kKindListBox;
-}
 
 bool Refits(int32_t kind)
 {
@@ -156,7 +151,7 @@ void CMotion::FollowWindows(CPageObject& o, SPoint delta, bool refit)
                 bar->SetRect(bar->Rect().Offset(delta.x, delta.y));
         return;
     }
-    if (!HasOwnWindow(o.kind))
+    if (!ShowsChildWindow(o.kind))
         return;
     if (m_hooks && m_hooks->PlaceWindow(o))
         return;
