@@ -6,6 +6,7 @@
 #include "platform/ChildWindows.h"
 #include "render/BitmapObject.h"
 #include "render/Compositor.h"
+#include "render/RenderCommands.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
@@ -59,17 +60,9 @@ void StepObject(CPage& page, CPageObject& object, bool forward, std::vector<cons
 
 std::vector<std::string> MotionFields(std::string_view text)
 {
-    std::vector<std::string> fields;
     if (text.empty())
-        return fields;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        fields.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos)
-            return fields;
-        start = comma + 1;
-    }
+        return {};
+    return SplitCreateFields(text);
 }
 
 std::optional<EReorder> ReorderOf(std::string_view text)
