@@ -4,9 +4,15 @@
 #include "render/TransitionEffects.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace qlx {
 
@@ -52,7 +58,10 @@ void CTransitionScatter::Prepare(int width, int height, CEffectRandom& random)
 
 void CTransitionScatter::Clear()
 {
+    // The choice of path is not part of a transition's state.
+    const bool portableOnly = m_portableOnly;
     *this = CTransitionScatter();
+    m_portableOnly = portableOnly;
 }
 
 int CTransitionScatter::TargetX(int x, int row) const
@@ -69,9 +78,18 @@ int CTransitionScatter::TargetY(int x, int row) const
 
 namespace {
 
+// Whether the step's numbers fit the vector kernel's 32-bit lanes: the reach at most 1024 keeps
+// every scaled offset within its offset, and the bounds keep targets and buffer indices below 2^31.
+bool FitsVectorLanes(int w, int h, int64_t f)
+{
+    return f <= 1048576 && std::max(w, h) < (1 << 28) && int64_t(w) * int64_t(h) <= INT32_MAX;
+}
+
+// One pixel at a time: the path for every machine and every step, and the definition the vector
+// kernel agrees with.
 template <bool Turned, typename Offset>
-void Scatter(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h, const uint32_t* src,
-             uint32_t* dst, int64_t f)
+void ScatterEachPixel(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
+                      const uint32_t* src, uint32_t* dst, int64_t f)
 {
     const size_t last = size_t(w) * size_t(h) - 1;
     for (int y = 0; y < h; ++y) {
@@ -101,13 +119,150 @@ void Scatter(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int
 }
 
 template <typename Offset>
-void Scatter(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
-             const uint32_t* src, uint32_t* dst, int64_t f)
+void ScatterEachPixel(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
+                      const uint32_t* src, uint32_t* dst, int64_t f)
 {
     if (turned)
-        Scatter<true>(dxs, dys, rowLowest, w, h, src, dst, f);
+        ScatterEachPixel<true>(dxs, dys, rowLowest, w, h, src, dst, f);
     else
-        Scatter<false>(dxs, dys, rowLowest, w, h, src, dst, f);
+        ScatterEachPixel<false>(dxs, dys, rowLowest, w, h, src, dst, f);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#define QLX_SCATTER_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// For each 8-bit mask, the lanes whose bit is set, in order, then zeros: the permutation that packs
+// the chosen lanes of a vector to its front.
+constexpr std::array<std::array<uint8_t, 8>, 256> MakeLeftPack()
+{
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (int mask = 0; mask < 256; ++mask) {
+        int n = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (mask >> lane & 1)
+                table[size_t(mask)][size_t(n++)] = uint8_t(lane);
+    }
+    return table;
+}
+constexpr std::array<std::array<uint8_t, 8>, 256> kLeftPack = MakeLeftPack();
+
+// floor(a * f / 2^20) for unsigned a: 32 x 32 -> 64-bit products of the even and the odd lanes, so
+// that nothing is rounded.
+QLX_SCATTER_AVX2 inline __m256i ScaledDown(__m256i a, __m256i f)
+{
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(a, f), 20);
+    const __m256i odd = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), f), 12);
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+QLX_SCATTER_AVX2 inline __m256i LoadOffsets(const int16_t* p)
+{
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+QLX_SCATTER_AVX2 inline __m256i LoadOffsets(const int32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The pixels of source row y that land inside, eight at a time: their buffer targets and colours
+// packed in scan order into targets/pixels (room for w + 8). `row` points at the row's first pixel
+// as read; turned, the row is read backwards from there. Returns how many landed.
+template <bool Turned, typename Offset>
+QLX_SCATTER_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* row, int y, int w, int h,
+                                   int64_t f, uint32_t* targets, uint32_t* pixels)
+{
+    const uint32_t last = uint32_t(int64_t(w) * h - 1);
+    const __m256i scale = _mm256_set1_epi64x(f), yv = _mm256_set1_epi32(y), wv = _mm256_set1_epi32(w);
+    const __m256i hv = _mm256_set1_epi32(h), minusOne = _mm256_set1_epi32(-1), lastv = _mm256_set1_epi32(int(last));
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    __m256i xv = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int n = 0, x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i ox = LoadOffsets(dx + x), oy = LoadOffsets(dy + x);
+        // Truncation towards zero: the magnitude scaled down, the sign put back.
+        const __m256i tx = _mm256_add_epi32(xv, _mm256_sign_epi32(ScaledDown(_mm256_abs_epi32(ox), scale), ox));
+        const __m256i ty = _mm256_add_epi32(yv, ScaledDown(oy, scale));
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(wv, tx), _mm256_cmpgt_epi32(tx, minusOne)), _mm256_cmpgt_epi32(hv, ty));
+        __m256i to = _mm256_add_epi32(_mm256_mullo_epi32(ty, wv), tx);
+        __m256i colours;
+        if constexpr (Turned) {
+            to = _mm256_sub_epi32(lastv, to);
+            colours = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row - x - 7)), backwards);
+        } else {
+            colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        }
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        const __m256i pack = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLeftPack[size_t(mask)].data())));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(targets + n), _mm256_permutevar8x32_epi32(to, pack));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + n), _mm256_permutevar8x32_epi32(colours, pack));
+        n += __builtin_popcount(unsigned(mask));
+        xv = _mm256_add_epi32(xv, _mm256_set1_epi32(8));
+    }
+    for (; x < w; ++x) {
+        const int64_t tx = x + dx[x] * f / 1048576;
+        const int64_t ty = y + ((uint64_t(uint32_t(dy[x])) * uint64_t(f)) >> 20);
+        const uint32_t to = uint32_t(ty * w + tx);
+        targets[n] = Turned ? last - to : to;
+        pixels[n] = Turned ? row[-x] : row[x];
+        n += (uint64_t(tx) < uint64_t(w)) & (uint64_t(ty) < uint64_t(h));
+    }
+    return n;
+}
+
+// Row by row: the landing pixels worked out in vectors, then written in scan order, so that of two
+// pixels with one target the later one stays.
+template <bool Turned, typename Offset>
+QLX_SCATTER_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
+                                    const uint32_t* src, uint32_t* dst, int64_t f)
+{
+    const size_t last = size_t(w) * size_t(h) - 1;
+    std::vector<uint32_t> targets(size_t(w) + 8), pixels(size_t(w) + 8);
+    for (int y = 0; y < h; ++y) {
+        if (y + int64_t(rowLowest[y]) * f / 1048576 >= h)
+            continue;
+        const size_t from = size_t(y) * size_t(w);
+        const uint32_t* row = src + (Turned ? last - from : from);
+        const int n = LandingPixels<Turned>(dxs + from, dys + from, row, y, w, h, f, targets.data(), pixels.data());
+        for (int k = 0; k < n; ++k)
+            dst[targets[size_t(k)]] = pixels[size_t(k)];
+    }
+}
+
+template <typename Offset>
+QLX_SCATTER_AVX2 void ScatterByRows(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest,
+                                    int w, int h, const uint32_t* src, uint32_t* dst, int64_t f)
+{
+    if (turned)
+        ScatterByRows<true>(dxs, dys, rowLowest, w, h, src, dst, f);
+    else
+        ScatterByRows<false>(dxs, dys, rowLowest, w, h, src, dst, f);
+}
+
+#endif
+
+template <typename Offset>
+void Scatter(bool turned, bool portable, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w,
+             int h, const uint32_t* src, uint32_t* dst, int64_t f)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (!portable && FitsVectorLanes(w, h, f) && HasAvx2()) {
+        ScatterByRows(turned, dxs, dys, rowLowest, w, h, src, dst, f);
+        return;
+    }
+#else
+    (void)portable;
+#endif
+    ScatterEachPixel(turned, dxs, dys, rowLowest, w, h, src, dst, f);
 }
 
 } // namespace
@@ -124,9 +279,9 @@ void CTransitionScatter::Render(bool turned, const CDIBSection& oldPicture, cons
     const uint32_t* src = reinterpret_cast<const uint32_t*>(oldPicture.Pixels());
     uint32_t* dst = reinterpret_cast<uint32_t*>(out.Pixels());
     if (!m_dx16.empty())
-        Scatter(turned, m_dx16.data(), m_dy16.data(), m_rowLowest.data(), w, h, src, dst, f);
+        Scatter(turned, m_portableOnly, m_dx16.data(), m_dy16.data(), m_rowLowest.data(), w, h, src, dst, f);
     else
-        Scatter(turned, m_dx32.data(), m_dy32.data(), m_rowLowest.data(), w, h, src, dst, f);
+        Scatter(turned, m_portableOnly, m_dx32.data(), m_dy32.data(), m_rowLowest.data(), w, h, src, dst, f);
 }
 
 } // namespace qlx

@@ -367,6 +367,54 @@ TEST(Transition, ScatterSendsOldPixelsPastTheEdge)
     }
 }
 
+// The scatter worked out one pixel at a time from the targets it reports: the new page, then every
+// old pixel that lands inside in scan order, so that of two with one target the later one stays.
+CDIBSection ScatteredByFormula(const CTransitionScatter& scatter, bool turned, const CDIBSection& oldPicture,
+                               const CDIBSection& newPicture, double progress)
+{
+    const int w = oldPicture.Width(), h = oldPicture.Height();
+    CDIBSection out = newPicture;
+    const auto* src = reinterpret_cast<const uint32_t*>(oldPicture.Pixels());
+    auto* dst = reinterpret_cast<uint32_t*>(out.Pixels());
+    const int64_t reach = int64_t(progress * 1024), f = reach * reach;
+    const int64_t last = int64_t(w) * h - 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int64_t dx = scatter.TargetX(x, y) - x, dy = scatter.TargetY(x, y) - y;
+            const int64_t tx = x + dx * f / 1048576, ty = y + dy * f / 1048576;
+            if (tx < 0 || tx >= w || ty >= h)
+                continue;
+            const int64_t from = int64_t(y) * w + x, to = ty * w + tx;
+            dst[turned ? last - to : to] = src[turned ? last - from : from];
+        }
+    return out;
+}
+
+TEST(Transition, ScatterPathsAgreeWithThePerPixelFormula)
+{
+    // 37 x 29 leaves a tail after each run of eight columns; 11000 columns need 32-bit offsets.
+    for (const auto [w, h] : {std::pair{37, 29}, std::pair{11000, 3}}) {
+        CDIBSection oldPicture = Uniform(w, h, 0);
+        auto* p = reinterpret_cast<uint32_t*>(oldPicture.Pixels());
+        for (int i = 0; i < w * h; ++i)
+            p[i] = 0x01000000u | uint32_t(i);   // every old pixel tells where it came from
+        const CDIBSection newPicture = Uniform(w, h, kOld);
+        CTransitionScatter scatter;
+        CEffectRandom random(7);
+        scatter.Prepare(w, h, random);
+        for (bool portable : {false, true}) {
+            scatter.UsePortablePath(portable);
+            for (bool turned : {false, true})
+                for (double progress : {0.0, 0.001, 0.3, 0.5, 0.77, 1.0}) {
+                    CDIBSection out = newPicture;
+                    scatter.Render(turned, oldPicture, newPicture, out, progress);
+                    EXPECT_TRUE(AllEqual(out, ScatteredByFormula(scatter, turned, oldPicture, newPicture, progress)))
+                        << w << "x" << h << " portable " << portable << " turned " << turned << " at " << progress;
+                }
+        }
+    }
+}
+
 TEST(Transition, RollTablesAndSheet)
 {
     CTransitionRoll roll;
