@@ -65,8 +65,8 @@ public:
     std::array<int, 4> Phases() const { return {m_f1, m_f2, m_f3, m_f4}; }
     std::array<int, 3> Angles() const { return {m_r1, m_r2, m_r3}; }
     // Fire: the heat cells of the frame just computed, W x (H + 6) (rows H + 4 and H + 5 hold the
-    // sparks); the relief's heat modes: W x H.
-    const std::vector<uint8_t>& Heat() const { return m_heat; }
+    // sparks); the relief's heat modes: W x H, row after row.
+    std::vector<uint8_t> Heat() const;
 
     // Draws the current frame into the object's rectangle: 1:1 when the sizes agree, stretched
     // otherwise; type 4 in colour modes 0 to 2 projects its points over what the target shows.
@@ -117,6 +117,7 @@ private:
     std::vector<double> m_sin1024, m_cos1024;
     std::vector<uint32_t> m_gridColour;
     std::vector<uint8_t> m_gridBrightness;
+    std::vector<float> m_gridLevels;   // the brightness again, as the projection reads it
     int m_r1 = 0, m_r2 = 0, m_r3 = 0;
     // Light: height map, the 256 x 256 light table and, for each of its rows, the first and last
     // column that is lit (first > last when none is).

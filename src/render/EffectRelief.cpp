@@ -1,8 +1,14 @@
 // Effect type 4: the picture as a relief of points, its brightness as height, turning about three
 // axes and seen in perspective. Heat modes (3 to 5) blur the points into a glowing buffer; direct
 // modes (0 to 2) put the points over whatever lies under the object at paint time.
+//
+// The heat buffer is kept in bands of 16 rows, one byte lane per row, each row shifted one column
+// further than the row above it. The blur works in place and each cell needs the new values left of
+// it and below it, so the cells that can be computed together lie on diagonals; in this layout a
+// diagonal of a band is 16 bytes in a row, and the blur runs a band at a time as vector steps.
 
 #include "render/EffectEngine.h"
+#include "render/VectorLoops.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,29 +22,115 @@ namespace {
 
 bool IsHeatMode(int mode) { return mode >= 3 && mode <= 5; }
 
-using TFloats4 = float __attribute__((vector_size(16)));
-using TInts4 = int32_t __attribute__((vector_size(16)));
+using TFloats8 = float __attribute__((vector_size(32)));
+using TInts8 = int32_t __attribute__((vector_size(32)));
+using TBytes8 = uint8_t __attribute__((vector_size(8)));
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+using TWords16 = uint16_t __attribute__((vector_size(32)));
 
-TFloats4 Load4(const float* p)
+template <typename V, typename T>
+QLX_INLINE V Load(const T* p)
 {
-    TFloats4 v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-TFloats4 Masked(TFloats4 v, TInts4 mask)
+template <typename T, typename V>
+QLX_INLINE void Store(T* p, V v)
 {
-    return std::bit_cast<TFloats4>(std::bit_cast<TInts4>(v) & mask);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Where a projected point is written: in the heat bands, cell (row >> 4) x band + column x 16 +
+// (row & 15) x 17; on a canvas, pixel row x pitch + column. `none` when the point is not shown or
+// its brightness is not within (low, high).
+struct SPointTargets {
+    int32_t band = 0;    // bytes of a heat band
+    int32_t pitch = 0;   // pixels of a canvas row
+    int32_t none = -1;
+    float low = 3, high = 256;
+};
+
+// One grid row of the projection: the terms that depend on the column, the row terms, and the
+// multiples of the brightness (see ProjectPoints).
+struct SProjectionRow {
+    const float* colK;
+    const float* colM;
+    const float* colN;
+    float rowK, rowM, rowN;
+    float vk, vm, vn;
+    float fw, fh, halfW, halfH;
+};
+
+// Projects `count` points of a grid row into targets[0 .. count - 1].
+template <bool Bands>
+QLX_INLINE void ProjectRowBody(const SProjectionRow& r, const SPointTargets& t, const float* levels, int count,
+                               int32_t* targets)
+{
+    // Locals, not the structures' fields: the stores below could otherwise be taken to change them.
+    const float* colK = r.colK;
+    const float* colM = r.colM;
+    const float* colN = r.colN;
+    const float rowK = r.rowK, rowM = r.rowM, rowN = r.rowN, vk = r.vk, vm = r.vm, vn = r.vn;
+    const float fw = r.fw, fh = r.fh, halfW = r.halfW, halfH = r.halfH, low = t.low, high = t.high;
+    const int32_t band = t.band, pitch = t.pitch, none = t.none;
+    const TFloats8 wide = TFloats8{} + fw, tall = TFloats8{} + fh, before = TFloats8{} - 1;
+    const TFloats8 dim = TFloats8{} + low, glaring = TFloats8{} + high;
+    int x = 0;
+    // Eight points at a time with the same arithmetic as the single points below.
+    for (; x + 8 <= count; x += 8) {
+        const TFloats8 v = Load<TFloats8>(levels + x);
+        const TFloats8 K = Load<TFloats8>(colK + x) + rowK + vk * v;
+        const TFloats8 scale = 128 / K;
+        const TFloats8 fx = scale * (Load<TFloats8>(colM + x) + rowM + vm * v) + halfW;
+        const TFloats8 fy = scale * (Load<TFloats8>(colN + x) + rowN + vn * v) + halfH;
+        const TInts8 shown = (K < 0) & (fx > before) & (fx < wide) & (fy > before) & (fy < tall);
+        const TInts8 kept = shown & (v > dim) & (v < glaring);
+        // Masked before the conversion, so that no quotient that is not a number is converted.
+        const TInts8 px = __builtin_convertvector(std::bit_cast<TFloats8>(std::bit_cast<TInts8>(fx) & shown), TInts8);
+        const TInts8 py = __builtin_convertvector(std::bit_cast<TFloats8>(std::bit_cast<TInts8>(fy) & shown), TInts8);
+        const TInts8 cell = Bands ? (py >> 4) * band + (px << 4) + (py & 15) * 17 : py * pitch + px;
+        Store(targets + x, (cell & kept) | (none & ~kept));
+    }
+    for (; x < count; ++x) {
+        const float v = levels[x];
+        const float K = colK[x] + rowK + vk * v;
+        const float scale = 128 / K;
+        const float fx = scale * (colM[x] + rowM + vm * v) + halfW;
+        const float fy = scale * (colN[x] + rowN + vn * v) + halfH;
+        // Also false when the quotient is not a number at all.
+        const bool shown = (K < 0) & (fx > -1) & (fx < fw) & (fy > -1) & (fy < fh);
+        const int32_t px = int32_t(shown ? fx : 0), py = int32_t(shown ? fy : 0);
+        const bool kept = shown & (v > low) & (v < high);
+        const int32_t cell = Bands ? (py >> 4) * band + (px << 4) + (py & 15) * 17 : py * pitch + px;
+        targets[x] = kept ? cell : none;
+    }
+}
+
+template <bool Bands>
+QLX_AVX2 void ProjectRowAvx2(const SProjectionRow& r, const SPointTargets& t, const float* levels, int count,
+                             int32_t* targets)
+{
+    ProjectRowBody<Bands>(r, t, levels, count, targets);
+}
+
+template <bool Bands>
+void ProjectRowPortable(const SProjectionRow& r, const SPointTargets& t, const float* levels, int count,
+                        int32_t* targets)
+{
+    ProjectRowBody<Bands>(r, t, levels, count, targets);
 }
 
 // Projects every grid point after the rotation by (r1, r2, r3) into a w x h area and hands each
-// row of results to `plot(targets, y)`: targets[x] is the index (row * w + column) the point lands
-// on, or -1 when it is behind the eye or outside the area. The rotation is linear in X, Y and Z,
-// and Z is linear in the brightness, so K, M and N are a column term plus a row term plus a
-// multiple of the brightness; the row loop has no branches and no table look-ups.
-template <typename Plot>
-void ProjectPoints(int gridW, int gridH, const uint8_t* brightness, bool heat, int p4, int w, int h,
-                   const double* sine, const double* cosine, int r1, int r2, int r3, Plot plot)
+// row of results to `plot(targets, y)`: targets[x] is the cell the point lands on as `cells`
+// numbers them, or `cells.none`. The rotation is linear in X, Y and Z, and Z is linear in
+// the brightness, so K, M and N are a column term plus a row term plus a multiple of the
+// brightness; the row loop has no branches and no table look-ups.
+template <bool heat, typename Plot>
+void ProjectPoints(int gridW, int gridH, const float* levels, int p4, int w, int h,
+                   const double* sine, const double* cosine, int r1, int r2, int r3, const SPointTargets& cells,
+                   Plot plot)
 {
     const double s1 = sine[r1], c1 = cosine[r1], s2 = sine[r2], c2 = cosine[r2], s3 = sine[r3], c3 = cosine[r3];
     // K = F s1 + J c1 - 1024, M = D c2 - Z s2, N = F c1 - J s1 with F = X s3 + Y c3,
@@ -58,42 +150,158 @@ void ProjectPoints(int gridW, int gridH, const uint8_t* brightness, bool heat, i
         colM[size_t(x)] = float(mx * double(X) - mz * zk * 128);
         colN[size_t(x)] = float(nx * double(X) - nz * zk * 128);
     }
-    const float vk = float(kz * zk), vm = float(mz * zk), vn = float(nz * zk);
-    const float fw = float(w), fh = float(h), halfW = float(w / 2), halfH = float(h / 2);
+    SProjectionRow row{colK.data(), colM.data(), colN.data(), 0, 0, 0, float(kz * zk), float(mz * zk),
+                       float(nz * zk), float(w), float(h), float(w / 2), float(h / 2)};
+    const auto projectRow = UseAvx2Loops() ? ProjectRowAvx2<heat> : ProjectRowPortable<heat>;
     std::vector<int32_t> targets(columns);
-    const TFloats4 wide = TFloats4{} + fw, high = TFloats4{} + fh, none = TFloats4{} - 1;
     for (int y = 0; y < gridH; ++y) {
         const int64_t Y = heat ? sy * y - sy * (gridH / 2) : (sy * y - sy * (gridH / 2)) / 255;
-        const float rowK = float(ky * double(Y)), rowM = float(my * double(Y)), rowN = float(ny * double(Y));
-        const uint8_t* bright = brightness + size_t(y) * columns;
-        int x = 0;
-        // Four points at a time with the same arithmetic as the single points below.
-        for (; x + 4 <= gridW; x += 4) {
-            const TFloats4 v = {float(bright[x]), float(bright[x + 1]), float(bright[x + 2]), float(bright[x + 3])};
-            const TFloats4 K = Load4(&colK[size_t(x)]) + rowK + vk * v;
-            const TFloats4 scale = 128 / K;
-            const TFloats4 fx = scale * (Load4(&colM[size_t(x)]) + rowM + vm * v) + halfW;
-            const TFloats4 fy = scale * (Load4(&colN[size_t(x)]) + rowN + vn * v) + halfH;
-            const TInts4 shown = (K < 0) & (fx > none) & (fx < wide) & (fy > none) & (fy < high);
-            // Masked before the conversion, so that no quotient that is not a number is converted.
-            const TInts4 px = __builtin_convertvector(Masked(fx, shown), TInts4);
-            const TInts4 py = __builtin_convertvector(Masked(fy, shown), TInts4);
-            const TInts4 target = (py * w + px) | ~shown;   // -1 where not shown
-            std::memcpy(&targets[size_t(x)], &target, sizeof target);
-        }
-        for (; x < gridW; ++x) {
-            const float v = float(bright[x]);
-            const float K = colK[size_t(x)] + rowK + vk * v;
-            const float scale = 128 / K;
-            const float fx = scale * (colM[size_t(x)] + rowM + vm * v) + halfW;
-            const float fy = scale * (colN[size_t(x)] + rowN + vn * v) + halfH;
-            // Also false when the quotient is not a number at all.
-            const bool shown = (K < 0) & (fx > -1) & (fx < fw) & (fy > -1) & (fy < fh);
-            const int px = int(shown ? fx : 0), py = int(shown ? fy : 0);
-            targets[size_t(x)] = shown ? py * w + px : -1;
-        }
+        row.rowK = float(ky * double(Y));
+        row.rowM = float(my * double(Y));
+        row.rowN = float(ny * double(Y));
+        projectRow(row, cells, levels + size_t(y) * columns, gridW, targets.data());
         plot(targets.data(), y);
     }
+}
+
+// The heat cells in bands of kLanes rows (see the top of the file). Cell (x, y) is byte lane
+// y % kLanes of step x + y % kLanes of its band; a band has w + 2 x kLanes steps, so that every
+// neighbour a step reads lies inside it. One spare cell after the last band takes the points that
+// land nowhere.
+struct SHeatBands {
+    static constexpr int kLanes = 16;   // the projection's cell numbers rely on 16
+
+    SHeatBands(int width, int height)
+        : w(width), h(height), bands((height + kLanes - 1) / kLanes), steps(width + 2 * kLanes),
+          bandBytes(size_t(steps) * kLanes)
+    {
+    }
+    size_t Cells() const { return size_t(bands) * bandBytes + 1; }
+    size_t Spare() const { return size_t(bands) * bandBytes; }
+    size_t Cell(int x, int y) const
+    {
+        const int lane = y % kLanes;
+        return size_t(y / kLanes) * bandBytes + size_t(x + lane) * kLanes + size_t(lane);
+    }
+    SPointTargets Targets() const
+    {
+        SPointTargets t;
+        t.band = int32_t(bandBytes);
+        t.none = int32_t(Spare());
+        return t;
+    }
+
+    int w, h, bands, steps;
+    size_t bandBytes;
+};
+
+// The lanes of step `step` of a band whose cells lie in the columns 1 to w - 2.
+TBytes16 ColumnMask(int step, int w)
+{
+    TBytes16 mask{};
+    for (int lane = 0; lane < SHeatBands::kLanes; ++lane)
+        mask[lane] = step - lane >= 1 && step - lane <= w - 2 ? 0xFF : 0;
+    return mask;
+}
+
+// One band of the blur in progress: every cell of the columns 1 to w - 2 in the lanes of `rows`
+// becomes the faded average of itself and its four neighbours, the new values left and above, the
+// old ones right and below. `above` and `below` are the neighbouring bands (null at the ends).
+struct SBandBlur {
+    uint8_t* band;
+    const uint8_t* above;
+    const uint8_t* below;
+    TBytes16 rows;
+    TBytes16 previous;   // the result of the step before
+    TBytes16 current;    // the old cells of this step
+};
+
+QLX_INLINE void BlurStep(SBandBlur& b, int step, int w, TWords16 fade)
+{
+    constexpr int L = SHeatBands::kLanes;
+    const TBytes16 next = Load<TBytes16>(b.band + size_t(step + 1) * L);
+    // Lane 0's upper neighbour is the lowest lane of the band above, L - 1 steps further on; the
+    // highest lane's lower neighbour is lane 0 of the band below, L - 1 steps back.
+    const uint8_t aboveCell = b.above ? b.above[size_t(step + L - 1) * L + L - 1] : 0;
+    const uint8_t belowCell = b.below ? b.below[size_t(std::max(0, step - L + 1)) * L] : 0;
+    const TBytes16 up = __builtin_shufflevector(b.previous, TBytes16{} + aboveCell, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                                10, 11, 12, 13, 14);
+    const TBytes16 down = __builtin_shufflevector(next, TBytes16{} + belowCell, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                                  13, 14, 15, 16);
+    const TWords16 sum = __builtin_convertvector(up, TWords16) + __builtin_convertvector(down, TWords16) +
+                         __builtin_convertvector(next, TWords16) + __builtin_convertvector(b.current, TWords16) +
+                         __builtin_convertvector(b.previous, TWords16);
+    const TWords16 average = sum / 5;
+    const TBytes16 value = __builtin_convertvector(average > fade ? average - fade : TWords16{}, TBytes16);
+    const TBytes16 mask = step >= L && step <= w - 2 ? b.rows : b.rows & ColumnMask(step, w);
+    const TBytes16 result = (value & mask) | (b.current & ~mask);
+    Store(b.band + size_t(step) * L, result);
+    b.previous = result;
+    b.current = next;
+}
+
+// Bands running side by side, each kLag steps behind the one above it: by then the band above
+// has the new cells this one needs, and this one has not yet changed the cells it still reads.
+// Each step waits for the one before it in the same band, so the bands hide each other's waits.
+constexpr int kBandsTogether = 4;
+constexpr int kLag = SHeatBands::kLanes;
+
+QLX_INLINE void BlurBandsBody(SBandBlur* group, int count, int w, int fade)
+{
+    const TWords16 faded = TWords16{} + uint16_t(fade);
+    const int last = w - 2 + SHeatBands::kLanes - 1;   // the step of the last lane's last column
+    SBandBlur bands[kBandsTogether];
+    for (int g = 0; g < count; ++g)
+        bands[g] = group[g];
+    for (int s = 1; s <= last + kLag * (count - 1); ++s) {
+#pragma GCC unroll 4
+        for (int g = 0; g < kBandsTogether; ++g) {
+            const int step = s - kLag * g;
+            if (g < count && step >= 1 && step <= last)
+                BlurStep(bands[g], step, w, faded);
+        }
+    }
+}
+
+QLX_AVX2 void BlurBandsAvx2(SBandBlur* group, int count, int w, int fade)
+{
+    BlurBandsBody(group, count, w, fade);
+}
+
+void BlurBandsPortable(SBandBlur* group, int count, int w, int fade)
+{
+    BlurBandsBody(group, count, w, fade);
+}
+
+// The blur of the whole heat buffer, from the first band to the last, then the edges cleared.
+void BlurHeat(uint8_t* heat, const SHeatBands& b, int fade)
+{
+    constexpr int L = SHeatBands::kLanes;
+    const auto blurBands = UseAvx2Loops() ? BlurBandsAvx2 : BlurBandsPortable;
+    if (b.w > 2 && b.h > 2) {
+        for (int first = 0; first < b.bands; first += kBandsTogether) {
+            SBandBlur group[kBandsTogether];
+            const int count = std::min(kBandsTogether, b.bands - first);
+            for (int g = 0; g < count; ++g) {
+                const int band = first + g;
+                SBandBlur& blur = group[g];
+                blur.band = heat + size_t(band) * b.bandBytes;
+                blur.above = band > 0 ? blur.band - b.bandBytes : nullptr;
+                blur.below = band + 1 < b.bands ? blur.band + b.bandBytes : nullptr;
+                for (int lane = 0; lane < L; ++lane) {
+                    const int y = band * L + lane;
+                    blur.rows[lane] = y >= 1 && y <= b.h - 2 ? 0xFF : 0;
+                }
+                blur.previous = Load<TBytes16>(blur.band);
+                blur.current = Load<TBytes16>(blur.band + L);
+            }
+            blurBands(group, count, b.w, fade);
+        }
+    }
+    for (int x = 0; x < b.w; ++x)
+        heat[b.Cell(x, 0)] = heat[b.Cell(x, b.h - 1)] = 0;
+    for (int y = 0; y < b.h; ++y)
+        heat[b.Cell(0, y)] = heat[b.Cell(b.w - 1, y)] = 0;
 }
 
 } // namespace
@@ -110,6 +318,7 @@ void CEffectEngine::SetupRelief()
     const size_t points = size_t(m_width) * size_t(m_height);
     m_gridColour.resize(points);
     m_gridBrightness.resize(points);
+    m_gridLevels.resize(points);
     for (int y = 0; y < m_height; ++y) {
         const int row = std::clamp(int(ph - double(ph) / m_height * y - 1), 0, ph - 1);
         const uint8_t* src = m_source.Row(row);
@@ -119,13 +328,14 @@ void CEffectEngine::SetupRelief()
             const size_t i = size_t(y) * size_t(m_width) + size_t(x);
             m_gridColour[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
             m_gridBrightness[i] = uint8_t((p[0] + p[1] + p[2]) / 3);
+            m_gridLevels[i] = float(m_gridBrightness[i]);
         }
     }
     m_r1 = m_r2 = m_r3 = 0;
     if (m_p[3] == 0)
         m_p[3] = 1;
     if (IsHeatMode(m_mode))
-        m_heat.assign(points + 1, 0);   // one spare cell for the points that land nowhere
+        m_heat.assign(SHeatBands(m_width, m_height).Cells(), 0);
     if (m_mode == 3)
         m_colours = MakeFireTable();
     else if (m_mode == 4 || m_mode == 0)
@@ -139,59 +349,23 @@ void CEffectEngine::FrameRelief()
 {
     if (IsHeatMode(m_mode)) {
         const int w = m_width, h = m_height;
+        const SHeatBands bands(w, h);
         uint8_t* heat = m_heat.data();
         const uint8_t* bright = m_gridBrightness.data();
-        const int32_t spare = w * h;   // the cell past the last row takes the points not shown
-        ProjectPoints(w, h, bright, true, m_p[3], w, h, m_sin1024.data(), m_cos1024.data(), m_r1, m_r2, m_r3,
-                      [&](const int32_t* targets, int y) {
-                          const uint8_t* v = bright + size_t(y) * size_t(w);
-                          for (int x = 0; x < w; ++x)
-                              heat[targets[x] >= 0 && v[x] > 3 ? targets[x] : spare] = v[x];
-                      });
-        // Sum of five cells -> faded average, as a table.
-        std::array<uint8_t, 5 * 255 + 1> faded{};
-        for (int sum = 0; sum <= 5 * 255; ++sum)
-            faded[size_t(sum)] = uint8_t(std::max(0, sum / 5 - m_p[4]));
-        const uint32_t cold = m_palette[0];
-        // The blur works in place: each cell already sees the new values left of and below it,
-        // so the left neighbour is carried along rather than read back. Two rows go side by
-        // side: the upper cell of a column comes right after the lower one, which is all it
-        // needs from below, while the lower one still reads the upper row's old value.
-        auto cell = [&](uint8_t* row, int x, int& left, uint32_t* out) {
-            const int value = faded[size_t(row[x - w] + row[x + w] + row[x + 1] + row[x] + left)];
-            row[x] = uint8_t(value);
-            left = value;
-            out[x] = m_palette[size_t(value)];
+        auto plot = [&](const int32_t* targets, int y) {
+            const uint8_t* v = bright + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                heat[targets[x]] = v[x];
         };
-        int y = 1;
-        for (; y + 1 < h - 1; y += 2) {
-            uint8_t* lower = heat + size_t(y) * size_t(w);
-            uint8_t* upper = lower + w;
-            uint32_t* outLower = reinterpret_cast<uint32_t*>(m_output.Row(y));
-            uint32_t* outUpper = reinterpret_cast<uint32_t*>(m_output.Row(y + 1));
-            int leftLower = lower[0], leftUpper = upper[0];
-            for (int x = 1; x < w; ++x) {
-                cell(lower, x, leftLower, outLower);
-                cell(upper, x, leftUpper, outUpper);
-            }
-        }
-        for (; y < h - 1; ++y) {
-            uint8_t* row = heat + size_t(y) * size_t(w);
-            uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
-            int left = row[0];
-            for (int x = 1; x < w; ++x)
-                cell(row, x, left, out);
-        }
+        ProjectPoints<true>(w, h, m_gridLevels.data(), m_p[3], w, h, m_sin1024.data(), m_cos1024.data(), m_r1,
+                            m_r2, m_r3, bands.Targets(), plot);
+        BlurHeat(heat, bands, m_p[4]);
+        // Every cell, edges included, shows its colour: the cleared edges are the table's first.
         for (int y = 0; y < h; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
-            uint8_t* row = heat + size_t(y) * size_t(w);
-            if (y == 0 || y == h - 1) {
-                std::fill(out, out + w, cold);
-                std::fill(row, row + w, uint8_t(0));
-            } else {
-                out[0] = out[w - 1] = cold;
-                row[0] = row[w - 1] = 0;
-            }
+            const uint8_t* cells = heat + bands.Cell(0, y);
+            for (int x = 0; x < w; ++x)
+                out[x] = m_palette[cells[size_t(x) * SHeatBands::kLanes]];
         }
     }
     m_r1 = (m_r1 + m_p[0]) % 1024;
@@ -199,25 +373,43 @@ void CEffectEngine::FrameRelief()
     m_r3 = (m_r3 + m_p[2]) % 1024;
 }
 
+std::vector<uint8_t> CEffectEngine::Heat() const
+{
+    if (m_type != 4 || m_heat.empty())
+        return m_heat;
+    std::vector<uint8_t> rows(size_t(m_width) * size_t(m_height));
+    const SHeatBands bands(m_width, m_height);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            rows[size_t(y) * size_t(m_width) + size_t(x)] = m_heat[bands.Cell(x, y)];
+    return rows;
+}
+
 void CEffectEngine::ProjectRelief(CDIBSection& canvas) const
 {
     const int w = canvas.Width(), h = canvas.Height();
     if (w <= 0 || h <= 0)
         return;
+    SPointTargets rows;   // the canvas's own pixel numbers
+    rows.pitch = w;
+    if (m_mode == 2)
+        rows.low = -1, rows.high = 254;
     const uint8_t* bright = m_gridBrightness.data();
     uint32_t* pixels = reinterpret_cast<uint32_t*>(canvas.Pixels());
     uint32_t spare = 0;
-    ProjectPoints(m_width, m_height, bright, false, m_p[3], w, h, m_sin1024.data(), m_cos1024.data(), m_r1, m_r2,
-                  m_r3, [&](const int32_t* targets, int y) {
-                      const size_t first = size_t(y) * size_t(m_width);
-                      const uint8_t* v = bright + first;
-                      const uint32_t* colour = m_gridColour.data() + first;
-                      for (int x = 0; x < m_width; ++x) {
-                          const bool skipped = m_mode == 2 ? v[x] >= 254 : v[x] <= 3;
-                          uint32_t* dst = targets[x] >= 0 && !skipped ? pixels + targets[x] : &spare;
-                          *dst = m_mode == 0 ? m_palette[v[x]] : colour[x];
-                      }
-                  });
+    auto project = [&](auto colourOf) {
+        auto plot = [&](const int32_t* targets, int y) {
+            const size_t first = size_t(y) * size_t(m_width);
+            for (int x = 0; x < m_width; ++x)
+                *(targets[x] >= 0 ? pixels + targets[x] : &spare) = colourOf(first + size_t(x));
+        };
+        ProjectPoints<false>(m_width, m_height, m_gridLevels.data(), m_p[3], w, h, m_sin1024.data(),
+                             m_cos1024.data(), m_r1, m_r2, m_r3, rows, plot);
+    };
+    if (m_mode == 0)
+        project([palette = m_palette.data(), bright](size_t i) { return palette[bright[i]]; });
+    else
+        project([colours = m_gridColour.data()](size_t i) { return colours[i]; });
 }
 
 } // namespace qlx

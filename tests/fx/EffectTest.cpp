@@ -1,6 +1,7 @@
 #include "model/PageObject.h"
 #include "render/EffectEngine.h"
 
+#include "LoopCompilations.h"
 #include "Surface.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace qlx {
 namespace {
 
 using test::CSurface;
+using test::ForEachLoopCompilation;
 
 uint32_t At(const CDIBSection& d, int x, int row) { return reinterpret_cast<const uint32_t*>(d.Row(row))[x]; }
 
@@ -371,96 +373,142 @@ TEST(Effect, ZoomMatchesDirectDivision)
 
 TEST(Effect, ReliefHeatAndDirectModes)
 {
-    const CPictureData grey(64, 64, [](int, int) { return 0x808080u; });
-    // No turning (P1 to P3 zero) and a flat picture: the grid lands mirrored on the middle three
-    // quarters, columns 8 to 56 in the heat modes and 12 to 52 drawn directly.
-    SEffectSettings heat = Settings(4, 64, 64, 3);
-    grey.Into(heat);
-    heat.hoverAction = 0;   // P4 0 becomes 1, P5 (fading) 0
-    CEffectEngine e;
-    ASSERT_TRUE(e.Make(heat));
-    EXPECT_EQ(e.Params()[3], 1);
-    const uint32_t cold = MakeFireTable().Pixel(0);
-    EXPECT_EQ(At(e.Output(), 2, 32), cold);
-    EXPECT_NE(At(e.Output(), 32, 32), cold);
-    EXPECT_EQ(At(e.Output(), 32, 0), cold);
-    EXPECT_EQ(At(e.Output(), 63, 32), cold);
+    ForEachLoopCompilation([] {
+        const CPictureData grey(64, 64, [](int, int) { return 0x808080u; });
+        // No turning (P1 to P3 zero) and a flat picture: the grid lands mirrored on the middle three
+        // quarters, columns 8 to 56 in the heat modes and 12 to 52 drawn directly.
+        SEffectSettings heat = Settings(4, 64, 64, 3);
+        grey.Into(heat);
+        heat.hoverAction = 0;   // P4 0 becomes 1, P5 (fading) 0
+        CEffectEngine e;
+        ASSERT_TRUE(e.Make(heat));
+        EXPECT_EQ(e.Params()[3], 1);
+        const uint32_t cold = MakeFireTable().Pixel(0);
+        EXPECT_EQ(At(e.Output(), 2, 32), cold);
+        EXPECT_NE(At(e.Output(), 32, 32), cold);
+        EXPECT_EQ(At(e.Output(), 32, 0), cold);
+        EXPECT_EQ(At(e.Output(), 63, 32), cold);
 
-    struct Case {
-        int mode;
-        uint32_t colour;   // 0xRRGGBB of the picture
-        bool drawn;
-    };
-    for (const Case c : {Case{1, 0x808080, true}, Case{2, 0x808080, true}, Case{2, 0xFFFFFF, false},
-                         Case{1, 0x020202, false}, Case{0, 0x808080, true}}) {
-        const CPictureData picture(64, 64, [&](int, int) { return c.colour; });
-        SEffectSettings s = Settings(4, 64, 64, c.mode);
-        picture.Into(s);
-        s.colourA = MakeColor(0, 0, 0);
-        s.colourB = MakeColor(0, 0, 255);
-        s.colour3 = MakeColor(5, 6, 7);
-        CEffectEngine direct;
-        ASSERT_TRUE(direct.Make(s));
-        EXPECT_EQ(direct.Angles(), (std::array<int, 3>{5, 6, 7}));
-        // Drawn with the angles back at zero: a fresh engine whose first frame has not turned.
-        s.colour3 = 0;
-        ASSERT_TRUE(direct.Make(s));
-        CSurface target(64, 64, 0x123456);
-        direct.Draw(target.View(), SRect{0, 0, 64, 64});
-        EXPECT_EQ(target.at(2, 2), 0xFF123456u) << c.mode;
-        const uint32_t expected = c.mode == 0 ? (0xFF000000u | MakeColourTable(4, s.colourA, s.colourB).Pixel(128))
-                                              : (0xFF000000u | c.colour);
-        EXPECT_EQ(target.at(32, 32), c.drawn ? expected : 0xFF123456u) << c.mode << " " << std::hex << c.colour;
-    }
+        struct Case {
+            int mode;
+            uint32_t colour;   // 0xRRGGBB of the picture
+            bool drawn;
+        };
+        for (const Case c : {Case{1, 0x808080, true}, Case{2, 0x808080, true}, Case{2, 0xFFFFFF, false},
+                             Case{1, 0x020202, false}, Case{0, 0x808080, true}}) {
+            const CPictureData picture(64, 64, [&](int, int) { return c.colour; });
+            SEffectSettings s = Settings(4, 64, 64, c.mode);
+            picture.Into(s);
+            s.colourA = MakeColor(0, 0, 0);
+            s.colourB = MakeColor(0, 0, 255);
+            s.colour3 = MakeColor(5, 6, 7);
+            CEffectEngine direct;
+            ASSERT_TRUE(direct.Make(s));
+            EXPECT_EQ(direct.Angles(), (std::array<int, 3>{5, 6, 7}));
+            // Drawn with the angles back at zero: a fresh engine whose first frame has not turned.
+            s.colour3 = 0;
+            ASSERT_TRUE(direct.Make(s));
+            CSurface target(64, 64, 0x123456);
+            direct.Draw(target.View(), SRect{0, 0, 64, 64});
+            EXPECT_EQ(target.at(2, 2), 0xFF123456u) << c.mode;
+            const uint32_t expected = c.mode == 0 ? (0xFF000000u | MakeColourTable(4, s.colourA, s.colourB).Pixel(128))
+                                                  : (0xFF000000u | c.colour);
+            EXPECT_EQ(target.at(32, 32), c.drawn ? expected : 0xFF123456u) << c.mode << " " << std::hex << c.colour;
+        }
+    });
 }
 
 TEST(Effect, ReliefHeatBlurMatchesTheSequentialBlur)
 {
-    // Zero angles and Z = 0 (P4 x W / 2 < 255): every point lands at X / -8 + W / 2, exactly.
-    const int w = 30, h = 37, fade = 3;
-    const CPictureData picture(w, h, [](int x, int y) { return uint32_t(((x * 37 + y * 11) % 250) * 0x010101); });
-    SEffectSettings s = Settings(4, w, h, 4);
-    picture.Into(s);
-    s.colourA = MakeColor(0, 0, 0);
-    s.colourB = MakeColor(250, 120, 30);
-    s.hoverAction = uint32_t(fade) << 8 | 5;   // P4 5, P5 fade
-    CEffectEngine e;
-    ASSERT_TRUE(e.Make(s));
-    const SColourTable table = MakeColourTable(4, s.colourA, s.colourB);
+    ForEachLoopCompilation([] {
+        // Zero angles and Z = 0 (P4 x W / 2 < 255): every point lands at X / -8 + W / 2, exactly.
+        const int w = 30, h = 37, fade = 3;
+        const CPictureData picture(w, h,
+                                   [](int x, int y) { return uint32_t(((x * 37 + y * 11) % 250) * 0x010101); });
+        SEffectSettings s = Settings(4, w, h, 4);
+        picture.Into(s);
+        s.colourA = MakeColor(0, 0, 0);
+        s.colourB = MakeColor(250, 120, 30);
+        s.hoverAction = uint32_t(fade) << 8 | 5;   // P4 5, P5 fade
+        CEffectEngine e;
+        ASSERT_TRUE(e.Make(s));
+        const SColourTable table = MakeColourTable(4, s.colourA, s.colourB);
 
-    std::vector<int> heat(size_t(w) * h, 0), out(size_t(w) * h, 0);
-    auto brightness = [&](int x, int y) {   // grid point (x, y) shows picture pixel (w - 1 - x, top row y)
-        const uint8_t* p = &picture.rgb[(size_t(y) * w + size_t(w - 1 - x)) * 3];
-        return (p[0] + p[1] + p[2]) / 3;
+        std::vector<int> heat(size_t(w) * h, 0), out(size_t(w) * h, 0);
+        auto brightness = [&](int x, int y) {   // grid point (x, y) shows picture pixel (w - 1 - x, top row y)
+            const uint8_t* p = &picture.rgb[(size_t(y) * w + size_t(w - 1 - x)) * 3];
+            return (p[0] + p[1] + p[2]) / 3;
+        };
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame > 0)
+                e.Step();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int px = int(-(6.0 * x - 6 * (w / 2)) / 8 + w / 2);
+                    const int py = int(-(6.0 * y - 6 * (h / 2)) / 8 + h / 2);
+                    const int v = brightness(x, y);
+                    if (v > 3)
+                        heat[size_t(py) * w + size_t(px)] = v;
+                }
+            for (int y = 1; y < h - 1; ++y)
+                for (int x = 1; x < w; ++x) {
+                    int& c = heat[size_t(y) * w + size_t(x)];
+                    const int sum = heat[size_t(y - 1) * w + size_t(x)] + heat[size_t(y + 1) * w + size_t(x)] +
+                                    heat[size_t(y) * w + size_t(x) - 1] + heat[size_t(y) * w + size_t(x) + 1] + c;
+                    c = std::max(0, sum / 5 - fade);
+                    out[size_t(y) * w + size_t(x)] = c;
+                }
+            const std::vector<uint8_t> cells = e.Heat();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool edge = y == 0 || y == h - 1 || x == 0 || x == w - 1;
+                    if (edge)
+                        heat[size_t(y) * w + size_t(x)] = out[size_t(y) * w + size_t(x)] = 0;
+                    ASSERT_EQ(At(e.Output(), x, y), table.Pixel(out[size_t(y) * w + size_t(x)]))
+                        << "frame " << frame << " at " << x << "," << y;
+                    ASSERT_EQ(cells[size_t(y) * w + size_t(x)], heat[size_t(y) * w + size_t(x)]);
+                }
+        }
+    });
+}
+
+TEST(Effect, ReliefLoopCompilationsAgree)
+{
+    // Turning, with a noisy picture, at sizes that leave vector remainders and part-filled bands:
+    // the AVX2 and the portable loops give the same frames in every mode.
+    struct Size {
+        int w, h;
     };
-    for (int frame = 0; frame < 3; ++frame) {
-        if (frame > 0)
-            e.Step();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int px = int(-(6.0 * x - 6 * (w / 2)) / 8 + w / 2);
-                const int py = int(-(6.0 * y - 6 * (h / 2)) / 8 + h / 2);
-                const int v = brightness(x, y);
-                if (v > 3)
-                    heat[size_t(py) * w + size_t(px)] = v;
+    for (const Size size : {Size{61, 45}, Size{8, 17}, Size{3, 3}}) {
+        uint32_t seed = 5;
+        const CPictureData picture(size.w, size.h, [&](int, int) {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        });
+        for (int mode = 0; mode <= 5; ++mode) {
+            SEffectSettings s = Settings(4, size.w, size.h, mode);
+            picture.Into(s);
+            s.colourA = MakeColor(0, 0, 64);
+            s.colourB = MakeColor(255, 220, 0);
+            s.colour3 = MakeColor(3, 5, 7);
+            s.hoverAction = 0x020B09;
+            std::vector<std::vector<uint8_t>> frames[2];
+            for (const bool avx2 : {true, false}) {
+                AllowAvx2Loops(avx2);
+                CEffectEngine e(1);
+                ASSERT_TRUE(e.Make(s));
+                for (int frame = 0; frame < 40; ++frame) {
+                    e.Step();
+                    CSurface target(size.w, size.h, 0x123456);
+                    e.Draw(target.View(), SRect{0, 0, size.w, size.h});
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(target.px.data());
+                    frames[avx2].emplace_back(bytes, bytes + target.px.size() * 4);
+                    frames[avx2].push_back(e.Heat());
+                }
             }
-        for (int y = 1; y < h - 1; ++y)
-            for (int x = 1; x < w; ++x) {
-                int& c = heat[size_t(y) * w + size_t(x)];
-                const int sum = heat[size_t(y - 1) * w + size_t(x)] + heat[size_t(y + 1) * w + size_t(x)] +
-                                heat[size_t(y) * w + size_t(x) - 1] + heat[size_t(y) * w + size_t(x) + 1] + c;
-                c = std::max(0, sum / 5 - fade);
-                out[size_t(y) * w + size_t(x)] = c;
-            }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const bool edge = y == 0 || y == h - 1 || x == 0 || x == w - 1;
-                if (edge)
-                    heat[size_t(y) * w + size_t(x)] = out[size_t(y) * w + size_t(x)] = 0;
-                ASSERT_EQ(At(e.Output(), x, y), table.Pixel(out[size_t(y) * w + size_t(x)]))
-                    << "frame " << frame << " at " << x << "," << y;
-                ASSERT_EQ(e.Heat()[size_t(y) * w + size_t(x)], heat[size_t(y) * w + size_t(x)]);
-            }
+            AllowAvx2Loops(true);
+            EXPECT_EQ(frames[0], frames[1]) << size.w << "x" << size.h << " mode " << mode;
+        }
     }
 }
 
