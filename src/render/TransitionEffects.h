@@ -55,9 +55,6 @@ public:
     // Target column and row (buffer rows) of the pixel at (x, row) of the unturned picture.
     int TargetX(int x, int row) const;
     int TargetY(int x, int row) const;
-    // Renders with the one-pixel-at-a-time path that every machine has, even where a vector kernel
-    // would be picked: for comparing the two.
-    void UsePortablePath(bool portable) { m_portableOnly = portable; }
 
 private:
     // Target minus position, per pixel: 16 bits when the window is small enough for them (the
@@ -67,7 +64,6 @@ private:
     std::vector<int32_t> m_rowLowest;   // the smallest row offset of each row
     int m_width = 0;
     int m_height = 0;
-    bool m_portableOnly = false;
 };
 
 // Types 16 and 17: one page rolls up over (16) or unrolls onto (17) the other on a cylinder.

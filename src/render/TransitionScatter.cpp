@@ -2,6 +2,7 @@
 // beyond the top edge (14) or, with both pictures turned half round, beyond the bottom edge (15).
 
 #include "render/TransitionEffects.h"
+#include "render/VectorLoops.h"
 
 #include <algorithm>
 #include <array>
@@ -58,10 +59,7 @@ void CTransitionScatter::Prepare(int width, int height, CEffectRandom& random)
 
 void CTransitionScatter::Clear()
 {
-    // The choice of path is not part of a transition's state.
-    const bool portableOnly = m_portableOnly;
     *this = CTransitionScatter();
-    m_portableOnly = portableOnly;
 }
 
 int CTransitionScatter::TargetX(int x, int row) const
@@ -130,14 +128,6 @@ void ScatterEachPixel(bool turned, const Offset* dxs, const Offset* dys, const i
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#define QLX_SCATTER_AVX2 __attribute__((target("avx2")))
-
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // For each 8-bit mask, the lanes whose bit is set, in order, then zeros: the permutation that packs
 // the chosen lanes of a vector to its front.
 constexpr std::array<std::array<uint8_t, 8>, 256> MakeLeftPack()
@@ -155,19 +145,19 @@ constexpr std::array<std::array<uint8_t, 8>, 256> kLeftPack = MakeLeftPack();
 
 // floor(a * f / 2^20) for unsigned a: 32 x 32 -> 64-bit products of the even and the odd lanes, so
 // that nothing is rounded.
-QLX_SCATTER_AVX2 inline __m256i ScaledDown(__m256i a, __m256i f)
+QLX_AVX2 inline __m256i ScaledDown(__m256i a, __m256i f)
 {
     const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(a, f), 20);
     const __m256i odd = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), f), 12);
     return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
-QLX_SCATTER_AVX2 inline __m256i LoadOffsets(const int16_t* p)
+QLX_AVX2 inline __m256i LoadOffsets(const int16_t* p)
 {
     return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-QLX_SCATTER_AVX2 inline __m256i LoadOffsets(const int32_t* p)
+QLX_AVX2 inline __m256i LoadOffsets(const int32_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -176,7 +166,7 @@ QLX_SCATTER_AVX2 inline __m256i LoadOffsets(const int32_t* p)
 // packed in scan order into targets/pixels (room for w + 8). `row` points at the row's first pixel
 // as read; turned, the row is read backwards from there. Returns how many landed.
 template <bool Turned, typename Offset>
-QLX_SCATTER_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* row, int y, int w, int h,
+QLX_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* row, int y, int w, int h,
                                    int64_t f, uint32_t* targets, uint32_t* pixels)
 {
     const uint32_t last = uint32_t(int64_t(w) * h - 1);
@@ -222,7 +212,7 @@ QLX_SCATTER_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uin
 // Row by row: the landing pixels worked out in vectors, then written in scan order, so that of two
 // pixels with one target the later one stays.
 template <bool Turned, typename Offset>
-QLX_SCATTER_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
+QLX_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
                                     const uint32_t* src, uint32_t* dst, int64_t f)
 {
     const size_t last = size_t(w) * size_t(h) - 1;
@@ -239,7 +229,7 @@ QLX_SCATTER_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const 
 }
 
 template <typename Offset>
-QLX_SCATTER_AVX2 void ScatterByRows(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest,
+QLX_AVX2 void ScatterByRows(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest,
                                     int w, int h, const uint32_t* src, uint32_t* dst, int64_t f)
 {
     if (turned)
@@ -251,16 +241,14 @@ QLX_SCATTER_AVX2 void ScatterByRows(bool turned, const Offset* dxs, const Offset
 #endif
 
 template <typename Offset>
-void Scatter(bool turned, bool portable, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w,
-             int h, const uint32_t* src, uint32_t* dst, int64_t f)
+void Scatter(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
+             const uint32_t* src, uint32_t* dst, int64_t f)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (!portable && FitsVectorLanes(w, h, f) && HasAvx2()) {
+    if (FitsVectorLanes(w, h, f) && UseAvx2Loops()) {
         ScatterByRows(turned, dxs, dys, rowLowest, w, h, src, dst, f);
         return;
     }
-#else
-    (void)portable;
 #endif
     ScatterEachPixel(turned, dxs, dys, rowLowest, w, h, src, dst, f);
 }
@@ -279,9 +267,9 @@ void CTransitionScatter::Render(bool turned, const CDIBSection& oldPicture, cons
     const uint32_t* src = reinterpret_cast<const uint32_t*>(oldPicture.Pixels());
     uint32_t* dst = reinterpret_cast<uint32_t*>(out.Pixels());
     if (!m_dx16.empty())
-        Scatter(turned, m_portableOnly, m_dx16.data(), m_dy16.data(), m_rowLowest.data(), w, h, src, dst, f);
+        Scatter(turned, m_dx16.data(), m_dy16.data(), m_rowLowest.data(), w, h, src, dst, f);
     else
-        Scatter(turned, m_portableOnly, m_dx32.data(), m_dy32.data(), m_rowLowest.data(), w, h, src, dst, f);
+        Scatter(turned, m_dx32.data(), m_dy32.data(), m_rowLowest.data(), w, h, src, dst, f);
 }
 
 } // namespace qlx

@@ -1,6 +1,8 @@
 #include "model/Page.h"
 #include "render/Transition.h"
 
+#include "LoopCompilations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -393,7 +395,7 @@ CDIBSection ScatteredByFormula(const CTransitionScatter& scatter, bool turned, c
 TEST(Transition, ScatterPathsAgreeWithThePerPixelFormula)
 {
     // 37 x 29 leaves a tail after each run of eight columns; 11000 columns need 32-bit offsets.
-    for (const auto [w, h] : {std::pair{37, 29}, std::pair{11000, 3}}) {
+    for (const auto& [w, h] : {std::pair{37, 29}, std::pair{11000, 3}}) {
         CDIBSection oldPicture = Uniform(w, h, 0);
         auto* p = reinterpret_cast<uint32_t*>(oldPicture.Pixels());
         for (int i = 0; i < w * h; ++i)
@@ -402,16 +404,15 @@ TEST(Transition, ScatterPathsAgreeWithThePerPixelFormula)
         CTransitionScatter scatter;
         CEffectRandom random(7);
         scatter.Prepare(w, h, random);
-        for (bool portable : {false, true}) {
-            scatter.UsePortablePath(portable);
+        test::ForEachLoopCompilation([&] {
             for (bool turned : {false, true})
                 for (double progress : {0.0, 0.001, 0.3, 0.5, 0.77, 1.0}) {
                     CDIBSection out = newPicture;
                     scatter.Render(turned, oldPicture, newPicture, out, progress);
                     EXPECT_TRUE(AllEqual(out, ScatteredByFormula(scatter, turned, oldPicture, newPicture, progress)))
-                        << w << "x" << h << " portable " << portable << " turned " << turned << " at " << progress;
+                        << w << "x" << h << " turned " << turned << " at " << progress;
                 }
-        }
+        });
     }
 }
 
