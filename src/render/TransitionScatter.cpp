@@ -166,8 +166,8 @@ QLX_AVX2 inline __m256i LoadOffsets(const int32_t* p)
 // packed in scan order into targets/pixels (room for w + 8). `row` points at the row's first pixel
 // as read; turned, the row is read backwards from there. Returns how many landed.
 template <bool Turned, typename Offset>
-QLX_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* row, int y, int w, int h,
-                                   int64_t f, uint32_t* targets, uint32_t* pixels)
+QLX_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* row, int y, int w, int h, int64_t f,
+                           uint32_t* targets, uint32_t* pixels)
 {
     const uint32_t last = uint32_t(int64_t(w) * h - 1);
     const __m256i scale = _mm256_set1_epi64x(f), yv = _mm256_set1_epi32(y), wv = _mm256_set1_epi32(w);
@@ -192,7 +192,8 @@ QLX_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* r
             colours = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
         }
         const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
-        const __m256i pack = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLeftPack[size_t(mask)].data())));
+        const __m256i pack = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLeftPack[size_t(mask)].data())));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(targets + n), _mm256_permutevar8x32_epi32(to, pack));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + n), _mm256_permutevar8x32_epi32(colours, pack));
         n += __builtin_popcount(unsigned(mask));
@@ -213,7 +214,7 @@ QLX_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* r
 // pixels with one target the later one stays.
 template <bool Turned, typename Offset>
 QLX_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w, int h,
-                                    const uint32_t* src, uint32_t* dst, int64_t f)
+                            const uint32_t* src, uint32_t* dst, int64_t f)
 {
     const size_t last = size_t(w) * size_t(h) - 1;
     std::vector<uint32_t> targets(size_t(w) + 8), pixels(size_t(w) + 8);
@@ -229,8 +230,8 @@ QLX_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const int32_t*
 }
 
 template <typename Offset>
-QLX_AVX2 void ScatterByRows(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest,
-                                    int w, int h, const uint32_t* src, uint32_t* dst, int64_t f)
+QLX_AVX2 void ScatterByRows(bool turned, const Offset* dxs, const Offset* dys, const int32_t* rowLowest, int w,
+                            int h, const uint32_t* src, uint32_t* dst, int64_t f)
 {
     if (turned)
         ScatterByRows<true>(dxs, dys, rowLowest, w, h, src, dst, f);
