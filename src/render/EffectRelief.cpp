@@ -42,8 +42,20 @@ QLX_INLINE void Store(T* p, V v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// Where a projected point is written: in the heat bands, cell (row >> 4) x band + column x 16 +
-// (row & 15) x 17; on a canvas, pixel row x pitch + column. `none` when the point is not shown or
+// The heat bands (see the top of the file): kLanes rows to a band.
+constexpr int kLaneShift = 4;
+constexpr int kLanes = 1 << kLaneShift;
+
+// The heat cell of column x, row y in bands of `bandBytes` bytes: byte lane y % kLanes of step
+// x + y % kLanes of band y / kLanes. For single numbers and for vectors of them.
+template <typename I, typename S>
+QLX_INLINE I BandCell(I x, I y, S bandBytes)
+{
+    return (y >> kLaneShift) * bandBytes + (x << kLaneShift) + (y & (kLanes - 1)) * (kLanes + 1);
+}
+
+// Where a projected point is written: in the heat bands, BandCell(column, row, band); on a canvas,
+// pixel row x pitch + column. `none` when the point is not shown or
 // its brightness is not within (low, high).
 struct SPointTargets {
     int32_t band = 0;    // bytes of a heat band
@@ -90,7 +102,7 @@ QLX_INLINE void ProjectRowBody(const SProjectionRow& r, const SPointTargets& t, 
         // Masked before the conversion, so that no quotient that is not a number is converted.
         const TInts8 px = __builtin_convertvector(std::bit_cast<TFloats8>(std::bit_cast<TInts8>(fx) & shown), TInts8);
         const TInts8 py = __builtin_convertvector(std::bit_cast<TFloats8>(std::bit_cast<TInts8>(fy) & shown), TInts8);
-        const TInts8 cell = Bands ? (py >> 4) * band + (px << 4) + (py & 15) * 17 : py * pitch + px;
+        const TInts8 cell = Bands ? BandCell(px, py, band) : py * pitch + px;
         Store(targets + x, (cell & kept) | (none & ~kept));
     }
     for (; x < count; ++x) {
@@ -103,7 +115,7 @@ QLX_INLINE void ProjectRowBody(const SProjectionRow& r, const SPointTargets& t, 
         const bool shown = (K < 0) & (fx > -1) & (fx < fw) & (fy > -1) & (fy < fh);
         const int32_t px = int32_t(shown ? fx : 0), py = int32_t(shown ? fy : 0);
         const bool kept = shown & (v > low) & (v < high);
-        const int32_t cell = Bands ? (py >> 4) * band + (px << 4) + (py & 15) * 17 : py * pitch + px;
+        const int32_t cell = Bands ? BandCell(px, py, band) : py * pitch + px;
         targets[x] = kept ? cell : none;
     }
 }
@@ -164,13 +176,10 @@ void ProjectPoints(int gridW, int gridH, const float* levels, int p4, int w, int
     }
 }
 
-// The heat cells in bands of kLanes rows (see the top of the file). Cell (x, y) is byte lane
-// y % kLanes of step x + y % kLanes of its band; a band has w + 2 x kLanes steps, so that every
-// neighbour a step reads lies inside it. One spare cell after the last band takes the points that
-// land nowhere.
+// The heat cells in bands of kLanes rows, cell (x, y) at BandCell(x, y); a band has
+// w + 2 x kLanes steps, so that every neighbour a step reads lies inside it. One spare cell after
+// the last band takes the points that land nowhere.
 struct SHeatBands {
-    static constexpr int kLanes = 16;   // the projection's cell numbers rely on 16
-
     SHeatBands(int width, int height)
         : w(width), h(height), bands((height + kLanes - 1) / kLanes), steps(width + 2 * kLanes),
           bandBytes(size_t(steps) * kLanes)
@@ -178,11 +187,7 @@ struct SHeatBands {
     }
     size_t Cells() const { return size_t(bands) * bandBytes + 1; }
     size_t Spare() const { return size_t(bands) * bandBytes; }
-    size_t Cell(int x, int y) const
-    {
-        const int lane = y % kLanes;
-        return size_t(y / kLanes) * bandBytes + size_t(x + lane) * kLanes + size_t(lane);
-    }
+    size_t Cell(int x, int y) const { return BandCell(size_t(x), size_t(y), bandBytes); }
     SPointTargets Targets() const
     {
         SPointTargets t;
@@ -199,7 +204,7 @@ struct SHeatBands {
 TBytes16 ColumnMask(int step, int w)
 {
     TBytes16 mask{};
-    for (int lane = 0; lane < SHeatBands::kLanes; ++lane)
+    for (int lane = 0; lane < kLanes; ++lane)
         mask[lane] = step - lane >= 1 && step - lane <= w - 2 ? 0xFF : 0;
     return mask;
 }
@@ -218,7 +223,7 @@ struct SBandBlur {
 
 QLX_INLINE void BlurStep(SBandBlur& b, int step, int w, TWords16 fade)
 {
-    constexpr int L = SHeatBands::kLanes;
+    constexpr int L = kLanes;
     const TBytes16 next = Load<TBytes16>(b.band + size_t(step + 1) * L);
     // Lane 0's upper neighbour is the lowest lane of the band above, L - 1 steps further on; the
     // highest lane's lower neighbour is lane 0 of the band below, L - 1 steps back.
@@ -244,12 +249,12 @@ QLX_INLINE void BlurStep(SBandBlur& b, int step, int w, TWords16 fade)
 // has the new cells this one needs, and this one has not yet changed the cells it still reads.
 // Each step waits for the one before it in the same band, so the bands hide each other's waits.
 constexpr int kBandsTogether = 4;
-constexpr int kLag = SHeatBands::kLanes;
+constexpr int kLag = kLanes;
 
 QLX_INLINE void BlurBandsBody(SBandBlur* group, int count, int w, int fade)
 {
     const TWords16 faded = TWords16{} + uint16_t(fade);
-    const int last = w - 2 + SHeatBands::kLanes - 1;   // the step of the last lane's last column
+    const int last = w - 2 + kLanes - 1;   // the step of the last lane's last column
     SBandBlur bands[kBandsTogether];
     for (int g = 0; g < count; ++g)
         bands[g] = group[g];
@@ -276,7 +281,7 @@ void BlurBandsPortable(SBandBlur* group, int count, int w, int fade)
 // The blur of the whole heat buffer, from the first band to the last, then the edges cleared.
 void BlurHeat(uint8_t* heat, const SHeatBands& b, int fade)
 {
-    constexpr int L = SHeatBands::kLanes;
+    constexpr int L = kLanes;
     const auto blurBands = UseAvx2Loops() ? BlurBandsAvx2 : BlurBandsPortable;
     if (b.w > 2 && b.h > 2) {
         for (int first = 0; first < b.bands; first += kBandsTogether) {
@@ -365,7 +370,7 @@ void CEffectEngine::FrameRelief()
             uint32_t* out = reinterpret_cast<uint32_t*>(m_output.Row(y));
             const uint8_t* cells = heat + bands.Cell(0, y);
             for (int x = 0; x < w; ++x)
-                out[x] = m_palette[cells[size_t(x) * SHeatBands::kLanes]];
+                out[x] = m_palette[cells[size_t(x) * kLanes]];
         }
     }
     m_r1 = (m_r1 + m_p[0]) % 1024;
