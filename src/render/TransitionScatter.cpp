@@ -83,6 +83,22 @@ bool FitsVectorLanes(int w, int h, int64_t f)
     return f <= 1048576 && std::max(w, h) < (1 << 28) && int64_t(w) * int64_t(h) <= INT32_MAX;
 }
 
+// The target column and row of the pixel at (x, y) with offsets dx, dy after f / 2^20 of the way.
+// Targets lie above: dy > 0.
+struct STarget {
+    int64_t x, y;
+};
+STarget TargetAt(int x, int y, int64_t dx, int64_t dy, int64_t f)
+{
+    return {x + dx * f / 1048576, y + int64_t((uint64_t(uint32_t(dy)) * uint64_t(f)) >> 20)};
+}
+
+// No pixel of a row that even its lowest target carries past the edge lands inside.
+bool RowLandsNowhere(int y, const int32_t* rowLowest, int h, int64_t f)
+{
+    return y + int64_t(rowLowest[y]) * f / 1048576 >= h;
+}
+
 // One pixel at a time: the path for every machine and every step, and the definition the vector
 // kernel agrees with.
 template <bool Turned, typename Offset>
@@ -91,8 +107,7 @@ void ScatterEachPixel(const Offset* dxs, const Offset* dys, const int32_t* rowLo
 {
     const size_t last = size_t(w) * size_t(h) - 1;
     for (int y = 0; y < h; ++y) {
-        // No pixel of a row that even its lowest target carries past the edge lands inside.
-        if (y + int64_t(rowLowest[y]) * f / 1048576 >= h)
+        if (RowLandsNowhere(y, rowLowest, h, f))
             continue;
         const Offset* dx = dxs + size_t(y) * size_t(w);
         const Offset* dy = dys + size_t(y) * size_t(w);
@@ -100,8 +115,7 @@ void ScatterEachPixel(const Offset* dxs, const Offset* dys, const int32_t* rowLo
         uint32_t spare = 0;
         const uintptr_t spareAddress = reinterpret_cast<uintptr_t>(&spare);
         for (int x = 0; x < w; ++x) {
-            const int64_t tx = x + dx[x] * f / 1048576;
-            const int64_t ty = y + ((uint64_t(uint32_t(dy[x])) * uint64_t(f)) >> 20);   // targets lie above: dy > 0
+            const auto [tx, ty] = TargetAt(x, y, dx[x], dy[x], f);
             // Whether a pixel still lands inside is as good as random: no branch, a spare target,
             // chosen with a mask (a conditional choice is compiled into a branch that guesses
             // wrong half the time).
@@ -200,8 +214,7 @@ QLX_AVX2 int LandingPixels(const Offset* dx, const Offset* dy, const uint32_t* r
         xv = _mm256_add_epi32(xv, _mm256_set1_epi32(8));
     }
     for (; x < w; ++x) {
-        const int64_t tx = x + dx[x] * f / 1048576;
-        const int64_t ty = y + ((uint64_t(uint32_t(dy[x])) * uint64_t(f)) >> 20);
+        const auto [tx, ty] = TargetAt(x, y, dx[x], dy[x], f);
         const uint32_t to = uint32_t(ty * w + tx);
         targets[n] = Turned ? last - to : to;
         pixels[n] = Turned ? row[-x] : row[x];
@@ -219,7 +232,7 @@ QLX_AVX2 void ScatterByRows(const Offset* dxs, const Offset* dys, const int32_t*
     const size_t last = size_t(w) * size_t(h) - 1;
     std::vector<uint32_t> targets(size_t(w) + 8), pixels(size_t(w) + 8);
     for (int y = 0; y < h; ++y) {
-        if (y + int64_t(rowLowest[y]) * f / 1048576 >= h)
+        if (RowLandsNowhere(y, rowLowest, h, f))
             continue;
         const size_t from = size_t(y) * size_t(w);
         const uint32_t* row = src + (Turned ? last - from : from);
