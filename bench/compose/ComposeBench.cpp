@@ -3,7 +3,8 @@
 // the same run. Also composes a small dirty rectangle, to show that the cost follows the area.
 // Prints "ratio compose_vs_copy VALUE" last; "--png FILE" also saves the composed page.
 
-#include "render/Compositor.h"
+#include "render/objects/ObjectDrawers.h"
+#include "render/page/Compositor.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     CPageManager pm;
     BuildProject(pm);
     CCompositor compositor;
+    RegisterDrawers(compositor);
     SComposeOptions options;
     options.pageWidth = kW;
     options.pageHeight = kH;

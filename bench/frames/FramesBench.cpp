@@ -2,8 +2,8 @@
 // each measured against one memcpy of a buffer of the same size in the same run. Prints one line
 // "ratio NAME VALUE" per type (time of the step / time of the copy).
 
-#include "render/EffectEngine.h"
-#include "render/Transition.h"
+#include "render/effects/EffectEngine.h"
+#include "render/transitions/Transition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +93,7 @@ void Transitions()
     for (size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = uint8_t(i * 37);
     const int n = 18, r = 9;   // a one-second transition half way
-    CEffectRandom random(1);
+    CCrtRandom random(1);
     for (int type = 1; type <= 18; ++type) {
         std::function<void()> step;
         CTransitionBurn burn;

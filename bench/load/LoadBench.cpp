@@ -6,8 +6,8 @@
 // Prints the two times, the peak heap during a load against the decoded picture bytes, and last
 //   ratio load_vs_decode VALUE
 
-#include "ProjectBuilder.h"
-#include "ProjectWriter.h"
+#include "writer/ProjectBuilder.h"
+#include "writer/ProjectWriter.h"
 #include "model/Project.h"
 
 #include <jpeglib.h>

@@ -1,5 +1,5 @@
 // Loads arbitrary bytes as a GIF and draws every frame both ways the player does.
-#include "render/GifDecoder.h"
+#include "render/formats/GifDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Plays any bytes as an enhanced metafile, upright and mirrored, into a small page.
-#include "render/MetafilePlayer.h"
+#include "render/formats/MetafilePlayer.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -2,9 +2,9 @@
 // file reader on arbitrary bytes. The first byte picks what the rest is fed to.
 
 #include "platform/CodePage.h"
-#include "platform/PathMacros.h"
-#include "platform/Paths.h"
-#include "platform/ProfileStore.h"
+#include "platform/files/PathMacros.h"
+#include "platform/files/Paths.h"
+#include "platform/files/ProfileStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "app/PlayerWnd.h"
 #include "app/RunLog.h"
 #include "platform/BubbleWindow.h"
-#include "platform/HeadlessMessageLoop.h"
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessMessageLoop.h"
+#include "platform/headless/HeadlessWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

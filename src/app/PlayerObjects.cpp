@@ -1,7 +1,7 @@
 #include "app/PlayerObjects.h"
 
 #include "platform/VirtualKeys.h"
-#include "render/BitmapObject.h"
+#include "render/objects/BitmapObject.h"
 
 namespace qlx {
 

@@ -5,9 +5,9 @@
 // and characters.
 
 #include "app/PlayerWnd.h"
-#include "render/EditBoxController.h"
-#include "render/ListBoxController.h"
-#include "render/Motion.h"
+#include "render/forms/EditBoxController.h"
+#include "render/forms/ListBoxController.h"
+#include "render/motion/Motion.h"
 
 #include <memory>
 

@@ -9,13 +9,14 @@
 #include "app/WindowComposeOptions.h"
 #include "app/WindowPlan.h"
 #include "model/Project.h"
-#include "platform/HostFileSystem.h"
-#include "platform/PathMacros.h"
-#include "platform/ProfileStore.h"
-#include "render/ObjectParams.h"
-#include "render/RenderCommands.h"
-#include "render/Tooltip.h"
-#include "render/TooltipTracker.h"
+#include "platform/files/HostFileSystem.h"
+#include "platform/files/PathMacros.h"
+#include "platform/files/ProfileStore.h"
+#include "render/objects/ObjectDrawers.h"
+#include "render/objects/ObjectParams.h"
+#include "render/objects/RenderCommands.h"
+#include "render/forms/Tooltip.h"
+#include "render/forms/TooltipTracker.h"
 
 #include <QString>
 
@@ -69,6 +70,7 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     m_runner = std::make_unique<CScriptRunner>(*this, m_evaluator);
     m_pages->SetScriptRunner(this);
     // The object kinds whose timers, commands and drawing the renderer carries.
+    RegisterDrawers(m_compositor);
     m_transition = std::make_unique<CTransitionPlayer>(*m_services.loop, kTimerTransition);
     m_animatedGifs = std::make_unique<CAnimatedGif>(*m_runner);
     m_animatedGifs->Register(m_compositor);

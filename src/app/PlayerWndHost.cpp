@@ -5,9 +5,9 @@
 #include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
-#include "platform/PathMacros.h"
-#include "platform/Paths.h"
-#include "platform/ProfileStore.h"
+#include "platform/files/PathMacros.h"
+#include "platform/files/Paths.h"
+#include "platform/files/ProfileStore.h"
 #include "platform/VirtualKeys.h"
 
 #include <sys/sysinfo.h>

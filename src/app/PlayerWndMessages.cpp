@@ -9,8 +9,8 @@
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
 #include "platform/AsciiCase.h"
-#include "platform/HostFileSystem.h"
-#include "platform/Paths.h"
+#include "platform/files/HostFileSystem.h"
+#include "platform/files/Paths.h"
 
 namespace qlx {
 

@@ -7,7 +7,7 @@
 #include "app/RunLog.h"
 #include "app/WindowComposeOptions.h"
 #include "platform/DrawDevice.h"
-#include "render/BitmapObject.h"
+#include "render/objects/BitmapObject.h"
 
 namespace qlx {
 

@@ -1,6 +1,6 @@
 #include "app/RunLog.h"
 
-#include "platform/HeadlessDialogs.h"
+#include "platform/headless/HeadlessDialogs.h"
 
 namespace qlx {
 

@@ -3,7 +3,7 @@
 // settings, the same for painting the window and for the new page a transition reveals.
 
 #include "model/ProjectSettings.h"
-#include "render/Compositor.h"
+#include "render/page/Compositor.h"
 
 namespace qlx {
 

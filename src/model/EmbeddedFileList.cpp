@@ -4,7 +4,7 @@
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
 #include "platform/AsciiCase.h"
-#include "platform/SafeFiles.h"
+#include "platform/files/SafeFiles.h"
 
 #include <optional>
 

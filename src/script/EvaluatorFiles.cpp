@@ -4,8 +4,8 @@
 
 #include "script/EvaluatorImpl.h"
 
-#include "platform/HostFileSystem.h"
-#include "platform/PathMacros.h"
+#include "platform/files/HostFileSystem.h"
+#include "platform/files/PathMacros.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 // qxd pack: a stand-alone player made of the plain player, the project and the trailer.
 
 #include "Qxd.h"
-#include "ProjectBuilder.h"
+#include "writer/ProjectBuilder.h"
 #include "app/StandAlone.h"
 
 #include <QFile>

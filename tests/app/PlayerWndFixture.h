@@ -5,13 +5,13 @@
 
 #include "app/PlayerWnd.h"
 
-#include "ProjectBuilder.h"
-#include "platform/HeadlessDialogs.h"
-#include "platform/HeadlessMessageLoop.h"
-#include "platform/HeadlessWindow.h"
-#include "platform/HostFileSystem.h"
-#include "platform/PathMacros.h"
-#include "platform/ProfileStore.h"
+#include "writer/ProjectBuilder.h"
+#include "platform/headless/HeadlessDialogs.h"
+#include "platform/headless/HeadlessMessageLoop.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/files/HostFileSystem.h"
+#include "platform/files/PathMacros.h"
+#include "platform/files/ProfileStore.h"
 
 #include <QTemporaryDir>
 

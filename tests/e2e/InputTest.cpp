@@ -1,7 +1,7 @@
 // Mouse and keys reach objects and scripts: clicks, presses released elsewhere, click actions,
 // press and hover targets, key bindings of Script objects, the close request of Escape.
 
-#include "HeadlessRun.h"
+#include "support/HeadlessRun.h"
 
 namespace qlx::e2e {
 namespace {

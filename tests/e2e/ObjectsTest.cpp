@@ -2,7 +2,7 @@
 // click, deleted objects go once the script that deleted them has ended, tooltips show after the
 // pointer rests.
 
-#include "HeadlessRun.h"
+#include "support/HeadlessRun.h"
 
 namespace qlx::e2e {
 namespace {

@@ -2,7 +2,7 @@
 // first over the local socket and ends; the first loads the project the second named. Two real
 // processes of a packed player, synchronised on their output and the socket, never on time.
 
-#include "HeadlessRun.h"
+#include "support/HeadlessRun.h"
 
 #include "app/StandAlone.h"
 

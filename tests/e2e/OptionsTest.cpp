@@ -1,7 +1,7 @@
 // The player's own options as a run sees them: the code page of texts, the folder shown as the CD
 // drive, the script errors of the log.
 
-#include "HeadlessRun.h"
+#include "support/HeadlessRun.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 // A screenshot shows what a user would see: the composed page, and the transition window while a
 // transition runs.
 
-#include "HeadlessRun.h"
+#include "support/HeadlessRun.h"
 
 namespace qlx::e2e {
 namespace {

@@ -1,7 +1,7 @@
 // Timers fire in virtual time, pages change with their exit and start scripts in order, the close
 // box can be held by CBK_EXIT, projects replace themselves, and the runner's own limits hold.
 
-#include "HeadlessRun.h"
+#include "support/HeadlessRun.h"
 
 namespace qlx::e2e {
 namespace {

@@ -1,4 +1,4 @@
-#include "ArchiveWriter.h"
+#include "writer/ArchiveWriter.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
 

@@ -1,7 +1,7 @@
-#include "ProjectBuilder.h"
+#include "writer/ProjectBuilder.h"
 #include "model/EmbeddedFileList.h"
 #include "model/Project.h"
-#include "platform/SafeFiles.h"
+#include "platform/files/SafeFiles.h"
 
 #include <gtest/gtest.h>
 

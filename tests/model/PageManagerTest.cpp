@@ -1,4 +1,4 @@
-#include "ProjectBuilder.h"
+#include "writer/ProjectBuilder.h"
 #include "model/ObjectCreation.h"
 #include "model/PageManager.h"
 #include "model/Project.h"

@@ -1,6 +1,6 @@
-#include "ArchiveWriter.h"
-#include "ProjectBuilder.h"
-#include "ProjectWriter.h"
+#include "writer/ArchiveWriter.h"
+#include "writer/ProjectBuilder.h"
+#include "writer/ProjectWriter.h"
 #include "model/ArchiveReader.h"
 #include "model/Script.h"
 

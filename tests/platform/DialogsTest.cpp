@@ -1,5 +1,5 @@
-#include "platform/HeadlessDialogs.h"
-#include "platform/HeadlessMessageLoop.h"
+#include "platform/headless/HeadlessDialogs.h"
+#include "platform/headless/HeadlessMessageLoop.h"
 
 #include <gtest/gtest.h>
 

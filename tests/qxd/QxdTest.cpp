@@ -1,4 +1,4 @@
-#include "ProjectBuilder.h"
+#include "writer/ProjectBuilder.h"
 #include "Qxd.h"
 
 #include <gtest/gtest.h>

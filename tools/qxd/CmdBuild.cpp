@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 #include "Description.h"
-#include "ProjectWriter.h"
+#include "writer/ProjectWriter.h"
 #include "Qxd.h"
 
 #include <iostream>

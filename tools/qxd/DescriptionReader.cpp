@@ -3,7 +3,7 @@
 #include "Description.h"
 #include "DescriptionFields.h"
 #include "PictureFiles.h"
-#include "ProjectBuilder.h"
+#include "writer/ProjectBuilder.h"
 #include "Qxd.h"
 #include "ScriptDescription.h"
 

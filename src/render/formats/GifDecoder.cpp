@@ -1,0 +1,303 @@
+// Reading a GIF file: blocks, colour tables, extensions and the LZW image data.
+
+#include "render/formats/GifDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qlx {
+
+namespace {
+
+constexpr int kMaxCodes = 4096;
+
+// A cursor over the file that never reads past its end.
+class CReader {
+public:
+    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool AtEnd() const { return m_pos >= m_size; }
+    size_t Left() const { return m_size - m_pos; }
+    bool Byte(uint8_t& out)
+    {
+        if (m_pos >= m_size)
+            return false;
+        out = m_data[m_pos++];
+        return true;
+    }
+    bool Word(int& out)
+    {
+        if (Left() < 2)
+            return false;
+        out = m_data[m_pos] | (m_data[m_pos + 1] << 8);
+        m_pos += 2;
+        return true;
+    }
+    const uint8_t* Take(size_t n)
+    {
+        if (Left() < n)
+            return nullptr;
+        const uint8_t* p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+bool ReadColourTable(CReader& in, int entries, std::array<uint32_t, 256>& table)
+{
+    const uint8_t* p = in.Take(size_t(entries) * 3);
+    if (!p)
+        return false;
+    table.fill(0);
+    for (int i = 0; i < entries; ++i)
+        table[size_t(i)] = (uint32_t(p[3 * i]) << 16) | (uint32_t(p[3 * i + 1]) << 8) | p[3 * i + 2];
+    return true;
+}
+
+// Appends sub-block data to `out` (when given) until the zero-length terminator.
+bool ReadSubBlocks(CReader& in, std::vector<uint8_t>* out)
+{
+    for (;;) {
+        uint8_t length = 0;
+        if (!in.Byte(length))
+            return false;
+        if (length == 0)
+            return true;
+        const uint8_t* p = in.Take(length);
+        if (!p)
+            return false;
+        if (out)
+            out->insert(out->end(), p, p + length);
+    }
+}
+
+// LZW decoding with the GIF rules. Output stops once `pixels` bytes are written; false on a bad
+// code or when the data ends before the frame is full.
+bool DecodeLzw(const std::vector<uint8_t>& data, int minSize, size_t pixels, std::vector<uint8_t>& out)
+{
+    std::vector<uint16_t> prefix(kMaxCodes);
+    std::vector<uint8_t> suffix(kMaxCodes), first(kMaxCodes);
+    std::vector<uint16_t> length(kMaxCodes);
+    const int clear = 1 << minSize, end = clear + 1;
+    for (int i = 0; i < clear; ++i) {
+        suffix[size_t(i)] = first[size_t(i)] = uint8_t(i);
+        length[size_t(i)] = 1;
+    }
+    int size = minSize + 1, next = clear + 2, previous = -1;
+    uint32_t bitBuffer = 0;
+    int bitCount = 0;
+    size_t pos = 0;
+    out.clear();
+    // The output grows with what the codes really produce rather than with the declared size.
+    out.reserve(std::min<size_t>(pixels, data.size() * 8 + 64));
+    while (out.size() < pixels) {
+        while (bitCount < size) {
+            if (pos >= data.size())
+                return false;
+            bitBuffer |= uint32_t(data[pos++]) << bitCount;
+            bitCount += 8;
+        }
+        const int code = int(bitBuffer & ((1u << size) - 1));
+        bitBuffer >>= size;
+        bitCount -= size;
+        if (code == clear) {
+            size = minSize + 1;
+            next = clear + 2;
+            previous = -1;
+            continue;
+        }
+        if (code == end)
+            return false;   // the frame is not full yet
+        int entry = code;
+        uint8_t head;
+        if (code < next && (code < clear || previous >= 0)) {
+            head = first[size_t(code)];
+        } else if (code == next && previous >= 0) {
+            head = first[size_t(previous)];
+            entry = -1;   // previous string plus its own first byte
+        } else {
+            return false;
+        }
+        if (previous >= 0 && next < kMaxCodes) {
+            prefix[size_t(next)] = uint16_t(previous);
+            suffix[size_t(next)] = head;
+            first[size_t(next)] = first[size_t(previous)];
+            length[size_t(next)] = uint16_t(length[size_t(previous)] + 1);
+            if (entry < 0)
+                entry = next;
+            ++next;
+            if (next == (1 << size) && size < 12)
+                ++size;
+        } else if (entry < 0) {
+            return false;
+        }
+        // Write the string back to front, dropping what lies beyond the frame.
+        const size_t start = out.size();
+        const size_t len = length[size_t(entry)];
+        const size_t keep = std::min(len, pixels - start);
+        out.resize(start + keep);
+        int c = entry;
+        for (size_t i = len; i-- > 0;) {
+            if (i < keep)
+                out[start + i] = suffix[size_t(c)];
+            c = prefix[size_t(c)];
+        }
+        previous = code;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CGifDecoder::Fail(const char* why)
+{
+    m_frames.clear();
+    m_error = why;
+    return false;
+}
+
+TColor CGifDecoder::BackgroundColour() const
+{
+    if (!m_hasGlobalTable)
+        return 0;
+    return Pixel32ToColor((*m_globalTable)[m_backgroundIndex]);
+}
+
+int CGifDecoder::FramePeriodMs(int index, int speedPercent) const
+{
+    if (index < 0 || index >= FrameCount())
+        return 0;
+    const int d = m_frames[size_t(index)].delay == 0 ? 1 : m_frames[size_t(index)].delay;
+    return int(speedPercent * 0.01 * d * 10);
+}
+
+bool CGifDecoder::Load(const uint8_t* data, size_t size)
+{
+    m_frames.clear();
+    m_error.clear();
+    m_loopCount.reset();
+    m_hasGlobalTable = false;
+    // Without a global table, frames without their own are black.
+    m_globalTable = std::make_shared<std::array<uint32_t, 256>>();
+    ResetDrawing();
+    CReader in(data, data ? size : 0);
+
+    const uint8_t* signature = in.Take(6);
+    if (!signature || (std::memcmp(signature, "GIF87a", 6) != 0 && std::memcmp(signature, "GIF89a", 6) != 0))
+        return Fail("not a GIF file");
+    uint8_t packed = 0, aspect = 0;
+    if (!in.Word(m_screenWidth) || !in.Word(m_screenHeight) || !in.Byte(packed) || !in.Byte(m_backgroundIndex) ||
+        !in.Byte(aspect))
+        return Fail("short logical screen descriptor");
+    m_hasGlobalTable = (packed & 0x80) != 0;
+    if (m_hasGlobalTable && !ReadColourTable(in, 2 << (packed & 7), *m_globalTable))
+        return Fail("short global colour table");
+
+    bool haveControl = false;
+    std::array<uint8_t, 4> control{};
+    std::vector<uint8_t> blocks, indices;
+    while (!in.AtEnd()) {
+        uint8_t introducer = 0;
+        in.Byte(introducer);
+        if (introducer == ';')
+            break;
+        if (introducer == '!') {
+            uint8_t label = 0, length = 0;
+            if (!in.Byte(label))
+                return Fail("short extension");
+            if (label == 0xF9 || label == 0xFF) {
+                if (!in.Byte(length))
+                    return Fail("short extension");
+                const uint8_t* body = in.Take(length);
+                if (!body)
+                    return Fail("short extension");
+                if (label == 0xF9 && length >= 4) {
+                    std::memcpy(control.data(), body, 4);
+                    haveControl = true;
+                }
+                const bool looping = label == 0xFF && length == 11 &&
+                                     (std::memcmp(body, "NETSCAPE2.0", 11) == 0 ||
+                                      std::memcmp(body, "ANIMEXTS1.0", 11) == 0);
+                if (looping) {
+                    blocks.clear();
+                    if (!ReadSubBlocks(in, &blocks))
+                        return Fail("short extension");
+                    if (blocks.size() >= 3 && blocks[0] == 1)
+                        m_loopCount = blocks[1] | (blocks[2] << 8);
+                    continue;
+                }
+                if (length == 0)
+                    continue;   // that zero length was the terminator
+            }
+            if (!ReadSubBlocks(in, nullptr))
+                return Fail("short extension");
+            continue;
+        }
+        if (introducer != ',')
+            return Fail("unknown block");
+
+        SGifFrame frame;
+        uint8_t flags = 0, minSize = 0;
+        if (!in.Word(frame.left) || !in.Word(frame.top) || !in.Word(frame.width) || !in.Word(frame.height) ||
+            !in.Byte(flags))
+            return Fail("short image descriptor");
+        frame.interlaced = (flags & 0x40) != 0;
+        if (flags & 0x80) {
+            auto local = std::make_shared<std::array<uint32_t, 256>>();
+            if (!ReadColourTable(in, 2 << (flags & 7), *local))
+                return Fail("short local colour table");
+            frame.palette = std::move(local);
+        } else {
+            frame.palette = m_globalTable;
+        }
+        if (!in.Byte(minSize))
+            return Fail("short image data");
+        if (minSize < 2 || minSize > 8)
+            return Fail("bad LZW code size");
+        blocks.clear();
+        if (!ReadSubBlocks(in, &blocks))
+            return Fail("short image data");
+        if (haveControl) {
+            frame.hasControl = true;
+            frame.control = control;
+            frame.transparent = (control[0] & 1) != 0;
+            frame.disposal = control[0] & 0x1C;
+            frame.delay = control[1] | (control[2] << 8);
+            frame.transparentIndex = control[3];
+            haveControl = false;
+        }
+        const size_t pixels = size_t(frame.width) * size_t(frame.height);
+        if (!DecodeLzw(blocks, minSize, pixels, indices))
+            return Fail("bad image data");
+        frame.bits.assign(size_t(frame.Stride()) * size_t(frame.height), 0);
+        // Rows arrive in the interlace passes 0, 4, 2, 1 with steps 8, 8, 4, 2.
+        static constexpr int kPassStart[4] = {0, 4, 2, 1};
+        static constexpr int kPassStep[4] = {8, 8, 4, 2};
+        int pass = 0, row = 0;
+        for (int i = 0; i < frame.height && frame.width > 0; ++i) {
+            const int target = frame.interlaced ? row : i;
+            std::memcpy(frame.bits.data() + size_t(frame.height - 1 - target) * size_t(frame.Stride()),
+                        indices.data() + size_t(i) * size_t(frame.width), size_t(frame.width));
+            if (frame.interlaced) {
+                row += kPassStep[pass];
+                while (row >= frame.height && pass < 3) {
+                    ++pass;
+                    row = kPassStart[pass];
+                }
+            }
+        }
+        m_frames.push_back(std::move(frame));
+    }
+    if (m_frames.size() > 1) {
+        for (SGifFrame& frame : m_frames)
+            if (frame.delay == 0)
+                frame.delay = 10;
+    }
+    return true;
+}
+
+} // namespace qlx

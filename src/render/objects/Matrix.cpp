@@ -1,0 +1,125 @@
+#include "render/objects/Matrix.h"
+
+#include "render/objects/ObjectDrawers.h"
+#include "render/pixels/PictureOps.h"
+
+#include <algorithm>
+
+namespace qlx {
+
+namespace {
+
+int Columns(const CPageObject& o) { return std::max(0, o.styleValue); }
+int Rows(const CPageObject& o) { return std::max(0, o.countValue); }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+std::vector<uint8_t>& MatrixCells(CPageObject& o)
+{
+    const size_t count = size_t(Columns(o)) * size_t(Rows(o));
+    if (o.matrixCells.size() != count)
+        o.matrixCells.assign(count, uint8_t(o.value3 & 0xFF));
+    return o.matrixCells;
+}
+
+SMatrixCell MatrixCellFromPoint(const CPageObject& o, SPoint p)
+{
+    const CPicture& cell = o.pictures[0];
+    if (cell.width <= 0 || cell.height <= 0)
+        return {0, 0};
+    SMatrixCell c{(p.x - o.rect.left) / cell.width + 1, (p.y - o.rect.top) / cell.height + 1};
+    if (c.column < 1 || c.column > Columns(o))
+        c.column = -1;
+    if (c.row < 1 || c.row > Rows(o))
+        c.row = -1;
+    return c;
+}
+
+SMatrixIndexText SplitMatrixIndex(std::string_view text)
+{
+    SMatrixIndexText out;
+    const size_t open = text.rfind('[');
+    if (open == std::string_view::npos)
+        return out;
+    std::string_view inside = text.substr(open + 1);
+    const size_t close = inside.rfind(']');
+    if (close != std::string_view::npos)
+        inside = inside.substr(0, close);
+    const size_t comma = inside.rfind(',');
+    if (comma == std::string_view::npos) {
+        out.column = std::string(Trim(inside));
+        return out;
+    }
+    out.column = std::string(Trim(inside.substr(0, comma)));
+    out.row = std::string(Trim(inside.substr(comma + 1)));
+    return out;
+}
+
+bool MatrixSet(CPageObject& o, int column, int row, uint8_t value)
+{
+    const int columns = Columns(o), rows = Rows(o);
+    if (column < 0 || column > columns || row < 0 || row > rows)
+        return false;
+    std::vector<uint8_t>& cells = MatrixCells(o);
+    for (int r = 1; r <= rows; ++r) {
+        if (row != 0 && r != row)
+            continue;
+        for (int c = 1; c <= columns; ++c)
+            if (column == 0 || c == column)
+                cells[size_t(r - 1) * size_t(columns) + size_t(c - 1)] = value;
+    }
+    return true;
+}
+
+int MatrixGet(CPageObject& o, int column, int row)
+{
+    const int columns = Columns(o), rows = Rows(o);
+    if (column < 1 || column > columns || row < 1 || row > rows)
+        return -1;
+    return MatrixCells(o)[size_t(row - 1) * size_t(columns) + size_t(column - 1)];
+}
+
+void DrawMatrix(SDrawContext& ctx, CPageObject& o)
+{
+    const CPicture& first = o.pictures[0];
+    if (first.width <= 0 || first.height <= 0)
+        return;
+    CDrawDevice& dc = ctx.dc;
+    const SRect r = DrawRect(o);
+    const std::vector<uint8_t>& cells = MatrixCells(o);
+    const int columns = Columns(o), rows = Rows(o);
+    const int cw = first.width, ch = first.height;
+    // Only the cells that meet the clip box are looked at.
+    const SRect box = dc.ClipBox();
+    const int c0 = std::max(0, (box.left - r.left) / cw), c1 = std::min(columns, (box.right - r.left) / cw + 1);
+    const int r0 = std::max(0, (box.top - r.top) / ch), r1 = std::min(rows, (box.bottom - r.top) / ch + 1);
+    const bool keyed[3] = {o.flag1, o.flag2, o.flag3};
+    const TColor keys[3] = {o.colour1, o.colour2, o.colour3};
+    for (int row = r0; row < r1; ++row) {
+        for (int col = c0; col < c1; ++col) {
+            const int v = cells[size_t(row) * size_t(columns) + size_t(col)];
+            if (v < 1 || v > 3)
+                continue;
+            const CPicture& p = o.pictures[size_t(v - 1)];
+            if (!PicturePresent(p))
+                continue;
+            const SBitmapView view = SBitmapView::Rgb(p.rgb.data(), p.width, p.height);
+            const int x = r.left + col * cw, y = r.top + row * ch;
+            if (keyed[v - 1])
+                dc.BlitKeyed(x, y, view, keys[v - 1]);
+            else
+                dc.Blit(x, y, view);
+        }
+    }
+}
+
+} // namespace qlx

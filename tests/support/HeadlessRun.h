@@ -1,0 +1,65 @@
+#pragma once
+// Plays a project built in code through the headless runner, in process, in a private set of user
+// folders (data, settings, runtime), and gives back the exit status, the log lines and the
+// variables the run printed.
+
+#include "writer/ProjectBuilder.h"
+#include "model/Script.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlx::e2e {
+
+struct SVariable {
+    std::string number;
+    std::string text;
+};
+
+struct SRunResult {
+    int status = -1;
+    std::vector<std::string> log;
+    std::string out;
+    std::string err;
+    // The last listing of --print-vars (or of the last vars event).
+    std::map<std::string, SVariable> vars;
+
+    // Log lines starting with the prefix, in order.
+    std::vector<std::string> Lines(std::string_view prefix) const;
+    std::string Number(const std::string& name) const;
+    std::string Text(const std::string& name) const;
+};
+
+// Replaces the script's lines by the parse of the text (lines separated by '\n').
+void SetScript(CScript& script, std::string_view text);
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The folder of this test's files.
+    std::string Folder() const { return m_dir.path().toStdString(); }
+    std::string WriteProject(const CProjectBuilder& project, const std::string& fileName = "project.qxd");
+    std::string WriteFile(const std::string& fileName, std::string_view text);
+
+    // Runs `qlxplayer --headless --log LOG --events EVENTS --print-vars OPTIONS... PROJECT ARGS...`.
+    SRunResult Run(const std::string& projectPath, std::string_view events,
+                   const std::vector<std::string>& options = {}, const std::vector<std::string>& args = {});
+    SRunResult Run(const CProjectBuilder& project, std::string_view events,
+                   const std::vector<std::string>& options = {});
+
+private:
+    QTemporaryDir m_dir;
+    std::map<std::string, QByteArray> m_savedEnvironment;
+    int m_runs = 0;
+};
+
+} // namespace qlx::e2e
