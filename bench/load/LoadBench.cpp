@@ -6,9 +6,9 @@
 // Prints the two times, the peak heap during a load against the decoded picture bytes, and last
 //   ratio load_vs_decode VALUE
 
+#include "model/Project.h"
 #include "writer/ProjectBuilder.h"
 #include "writer/ProjectWriter.h"
-#include "model/Project.h"
 
 #include <jpeglib.h>
 #include <sys/resource.h>

@@ -9,15 +9,14 @@
 #include "model/Project.h"
 #include "platform/BubbleWindow.h"
 #include "platform/Clipboard.h"
-#include "platform/headless/HeadlessDialogs.h"
-#include "platform/ListViewWindow.h"
-#include "platform/headless/HeadlessMessageLoop.h"
-#include "platform/headless/HeadlessWindow.h"
 #include "platform/files/HostFileSystem.h"
 #include "platform/files/PathMacros.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ProfileStore.h"
-#include "platform/ScrollBarWindow.h"
+#include "platform/headless/HeadlessDialogs.h"
+#include "platform/headless/HeadlessMessageLoop.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/ListViewWindow.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtListView.h"
@@ -25,6 +24,7 @@
 #include "platform/qt/QtScrollBar.h"
 #include "platform/qt/QtTooltip.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/ScrollBarWindow.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,13 +37,6 @@ namespace qlx {
 namespace {
 
 constexpr const char* kVersionText = "qlxplayer 0.1 (plays projects of Quillanex 1 to 30)\n";
-
-// The code page the window title is decoded with: one per process, set once at start.
-const CCodePage* g_titleCodePage = nullptr;
-QString DecodeTitle(std::string_view bytes)
-{
-    return g_titleCodePage ? g_titleCodePage->ToUnicode(bytes) : CCodePage().ToUnicode(bytes);
-}
 
 SLocalTime LocalTimeOf(const QDateTime& time)
 {
@@ -90,71 +83,8 @@ int CPlayerApp::Fail(const std::string& message, int status)
     return status;
 }
 
-int CPlayerApp::Run(const std::vector<std::string>& argv)
-{
-    const SOptionsResult parsed = ParsePlayerOptions(argv);
-    if (!parsed.ok)
-        return Fail(parsed.error);
-    const SPlayerOptions& options = parsed.options;
-    if (options.help) {
-        m_io.out(PlayerUsage());
-        return 0;
-    }
-    if (options.version) {
-        m_io.out(kVersionText);
-        return 0;
-    }
-
-    CCodePage codePage;
-    if (!options.codePage.empty()) {
-        std::optional<CCodePage> named = CCodePage::FromName(options.codePage);
-        if (!named)
-            return Fail("unknown code page " + options.codePage);
-        codePage = *named;
-    }
-    g_titleCodePage = &codePage;
-
-    SEventScript events;
-    if (!options.eventsFile.empty()) {
-        QFile file(QString::fromStdString(options.eventsFile));
-        if (!file.open(QIODevice::ReadOnly))
-            return Fail("cannot read the events file " + options.eventsFile);
-        const QByteArray text = file.readAll();
-        SEventScriptResult script = ParseEventScript(std::string_view(text.constData(), size_t(text.size())));
-        if (!script.ok)
-            return Fail(options.eventsFile + ": " + script.error);
-        events = std::move(script.script);
-    }
-
-    CRunLog runLog;
-    if (!runLog.Open(options.logFile))
-        return Fail("cannot write the log " + options.logFile);
-    auto log = [&runLog, &codePage](std::string_view line) { runLog.Write(codePage.ToUtf8(line)); };
-
-    // The file system and the folders the application object publishes.
-    CHostFileSystem files = CHostFileSystem::CreateDefault(codePage);
-    if (!options.cdFolder.empty()) {
-        for (char letter = 'D'; letter <= 'Y'; ++letter) {
-            if (!files.DriveRoot(letter)) {
-                files.MapDrive(letter, options.cdFolder, EDriveKind::CdRom);
-                break;
-            }
-        }
-    }
-    m_cdDrive = files.CdDrive();
-    m_tempFolder = files.TempFolder();
-    m_embeddedFolder = files.EmbeddedFolder();
-    m_windowsFolder = files.WindowsFolder();
-    m_systemFolder = files.SystemFolder();
-    files.MakeFolder(m_embeddedFolder);
-
-    auto toWindows = [&files](const std::string& host) {
-        if (IsWindowsForm(host))
-            return host;
-        return files.ToWindows(host).value_or(host);
-    };
-
-    // The platform back end.
+// Everything one run builds, in the order it is built; members are taken down in the reverse order.
+struct CPlayerApp::SBackEnd {
     std::unique_ptr<CHeadlessMessageLoop> headlessLoop;
     std::unique_ptr<CHeadlessWindow> headlessWindow;
     std::unique_ptr<CHeadlessDialogs> headlessDialogs;
@@ -170,201 +100,360 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
     IMessageLoop* loop = nullptr;
     IHostWindow* window = nullptr;
     IDialogs* dialogs = nullptr;
-    if (options.headless) {
-        headlessLoop = std::make_unique<CHeadlessMessageLoop>();
-        headlessWindow = std::make_unique<CHeadlessWindow>();
-        headlessDialogs = std::make_unique<CHeadlessDialogs>(headlessLoop.get());
-        headlessDialogs->SetLogSink(log);
-        headlessDialogs->SetAnswers(events.answers);
-        headlessDialogs->SetChoices(events.choices);
-        loop = headlessLoop.get();
-        window = headlessWindow.get();
-        dialogs = headlessDialogs.get();
-        clipboard = std::make_unique<CMemoryClipboard>();
-        headlessLists = std::make_unique<CHeadlessListViewFactory>();
-        childWindows = std::make_unique<CHeadlessChildWindowFactory>();
-        headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
-    } else {
-        qtLoop = std::make_unique<CQtMessageLoop>();
-        qtWindow = std::make_unique<CQtWindow>();
-        qtWindow->SetTitleDecoder(&DecodeTitle);
-        qtDialogs = std::make_unique<CQtDialogs>(qtWindow->widget(), codePage);
-        qtDialogs->SetPathConverters(
-            [&files](const std::string& path) { return QString::fromStdString(files.ToHost(path).value_or(path)); },
-            [&files](const QString& host) { return files.ToWindows(host.toStdString()).value_or(std::string()); });
-        qtDialogs->SetScreenDpiY(qtWindow->ScreenDpiY());
-        loop = qtLoop.get();
-        window = qtWindow.get();
-        dialogs = qtDialogs.get();
-        clipboard = std::make_unique<CQtClipboard>(codePage);
-        qtLists = std::make_unique<CQtListViewFactory>(*qtWindow, codePage);
-        childWindows = std::make_unique<CQtChildWindowFactory>(*qtWindow);
-        qtBubble = std::make_unique<CQtBubbleWindow>(qtWindow->widget());
+
+    IListViewFactory* listViews() const
+    {
+        return headlessLists ? static_cast<IListViewFactory*>(headlessLists.get()) : qtLists.get();
     }
+    IBubbleWindow* bubble() const
+    {
+        return headlessBubble ? static_cast<IBubbleWindow*>(headlessBubble.get()) : qtBubble.get();
+    }
+};
 
-    // Failures before the window exists are shown in a box of the player's own, as the player
-    // always showed them, and told on the standard error.
-    auto showFailure = [&](const std::string& message) {
-        SMessageBox box;
-        box.caption = "qlxplayer";
-        box.text = message;
-        dialogs->MessageBox(box);
-        return Fail(message);
-    };
-
-    // The project's command line: argument 0 is the project in Windows form, the rest as given.
+struct CPlayerApp::SRun {
+    SPlayerOptions options;
+    CCodePage codePage;
+    SEventScript events;
+    CRunLog runLog;
+    std::function<void(std::string_view)> log;
+    std::optional<CHostFileSystem> files;
+    SBackEnd backEnd;
+    // The project's own command line and what its arguments ask of the start.
     std::vector<std::string> arguments;
-    if (!options.project.empty()) {
-        arguments.push_back(toWindows(options.project));
-        for (const std::string& argument : options.arguments)
+    std::string rawCommandLine;
+    CPlayerWnd::SStartUp startUp;
+    // Where the project comes from.
+    std::string programPath;
+    std::vector<uint8_t> projectBytes;
+    std::vector<uint8_t> appendedBytes;         // the fallback when a project file fails to load
+    std::optional<std::string> projectFolder;  // set when a separate project file is played
+    CSingleInstance instance;
+    CPathMacros macros;
+    std::optional<CProfileStore> profile;
+    std::optional<CDefaultLauncher> launcher;
+
+    // A host path in the player's Windows form.
+    std::string ToWindows(const std::string& host) const
+    {
+        return IsWindowsForm(host) ? host : files->ToWindows(host).value_or(host);
+    }
+};
+
+int CPlayerApp::Run(const std::vector<std::string>& argv)
+{
+    SRun run;
+    if (std::optional<int> status = ReadOptions(run, argv))
+        return *status;
+    if (std::optional<int> status = ChooseCodePage(run))
+        return *status;
+    if (std::optional<int> status = ReadEvents(run))
+        return *status;
+    if (std::optional<int> status = OpenLog(run))
+        return *status;
+    SetUpFiles(run);
+    MakeBackEnd(run);
+    SplitProjectCommandLine(run);
+    if (std::optional<int> status = FindProject(run))
+        return *status;
+    if (std::optional<int> status = TakeSingleInstance(run))
+        return *status;
+    SetUpPathMacros(run);
+    return Play(run);
+}
+
+std::optional<int> CPlayerApp::ReadOptions(SRun& run, const std::vector<std::string>& argv)
+{
+    SOptionsResult parsed = ParsePlayerOptions(argv);
+    if (!parsed.ok)
+        return Fail(parsed.error);
+    run.options = std::move(parsed.options);
+    if (run.options.help) {
+        m_io.out(PlayerUsage());
+        return 0;
+    }
+    if (run.options.version) {
+        m_io.out(kVersionText);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CPlayerApp::ChooseCodePage(SRun& run)
+{
+    if (run.options.codePage.empty())
+        return std::nullopt;
+    std::optional<CCodePage> named = CCodePage::FromName(run.options.codePage);
+    if (!named)
+        return Fail("unknown code page " + run.options.codePage);
+    run.codePage = *named;
+    return std::nullopt;
+}
+
+std::optional<int> CPlayerApp::ReadEvents(SRun& run)
+{
+    const std::string& path = run.options.eventsFile;
+    if (path.empty())
+        return std::nullopt;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail("cannot read the events file " + path);
+    const QByteArray text = file.readAll();
+    SEventScriptResult script = ParseEventScript(std::string_view(text.constData(), size_t(text.size())));
+    if (!script.ok)
+        return Fail(path + ": " + script.error);
+    run.events = std::move(script.script);
+    return std::nullopt;
+}
+
+std::optional<int> CPlayerApp::OpenLog(SRun& run)
+{
+    if (!run.runLog.Open(run.options.logFile))
+        return Fail("cannot write the log " + run.options.logFile);
+    run.log = [&run](std::string_view line) { run.runLog.Write(run.codePage.ToUtf8(line)); };
+    return std::nullopt;
+}
+
+void CPlayerApp::SetUpFiles(SRun& run)
+{
+    run.files.emplace(CHostFileSystem::CreateDefault(run.codePage));
+    CHostFileSystem& files = *run.files;
+    if (!run.options.cdFolder.empty()) {
+        for (char letter = 'D'; letter <= 'Y'; ++letter) {
+            if (!files.DriveRoot(letter)) {
+                files.MapDrive(letter, run.options.cdFolder, EDriveKind::CdRom);
+                break;
+            }
+        }
+    }
+    m_cdDrive = files.CdDrive();
+    m_tempFolder = files.TempFolder();
+    m_embeddedFolder = files.EmbeddedFolder();
+    m_windowsFolder = files.WindowsFolder();
+    m_systemFolder = files.SystemFolder();
+    files.MakeFolder(m_embeddedFolder);
+}
+
+void CPlayerApp::MakeBackEnd(SRun& run)
+{
+    SBackEnd& b = run.backEnd;
+    if (run.options.headless) {
+        b.headlessLoop = std::make_unique<CHeadlessMessageLoop>();
+        b.headlessWindow = std::make_unique<CHeadlessWindow>();
+        b.headlessDialogs = std::make_unique<CHeadlessDialogs>(b.headlessLoop.get());
+        b.headlessDialogs->SetLogSink(run.log);
+        b.headlessDialogs->SetAnswers(run.events.answers);
+        b.headlessDialogs->SetChoices(run.events.choices);
+        b.loop = b.headlessLoop.get();
+        b.window = b.headlessWindow.get();
+        b.dialogs = b.headlessDialogs.get();
+        b.clipboard = std::make_unique<CMemoryClipboard>();
+        b.headlessLists = std::make_unique<CHeadlessListViewFactory>();
+        b.childWindows = std::make_unique<CHeadlessChildWindowFactory>();
+        b.headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
+        return;
+    }
+    const CCodePage& codePage = run.codePage;
+    CHostFileSystem& files = *run.files;
+    b.qtLoop = std::make_unique<CQtMessageLoop>();
+    b.qtWindow = std::make_unique<CQtWindow>();
+    b.qtWindow->SetTitleDecoder([&codePage](std::string_view bytes) { return codePage.ToUnicode(bytes); });
+    b.qtDialogs = std::make_unique<CQtDialogs>(b.qtWindow->widget(), codePage);
+    b.qtDialogs->SetPathConverters(
+        [&files](const std::string& path) { return QString::fromStdString(files.ToHost(path).value_or(path)); },
+        [&files](const QString& host) { return files.ToWindows(host.toStdString()).value_or(std::string()); });
+    b.qtDialogs->SetScreenDpiY(b.qtWindow->ScreenDpiY());
+    b.loop = b.qtLoop.get();
+    b.window = b.qtWindow.get();
+    b.dialogs = b.qtDialogs.get();
+    b.clipboard = std::make_unique<CQtClipboard>(codePage);
+    b.qtLists = std::make_unique<CQtListViewFactory>(*b.qtWindow, codePage);
+    b.childWindows = std::make_unique<CQtChildWindowFactory>(*b.qtWindow);
+    b.qtBubble = std::make_unique<CQtBubbleWindow>(b.qtWindow->widget());
+}
+
+int CPlayerApp::ShowFailure(SRun& run, const std::string& message)
+{
+    SMessageBox box;
+    box.caption = "qlxplayer";
+    box.text = message;
+    run.backEnd.dialogs->MessageBox(box);
+    return Fail(message);
+}
+
+void CPlayerApp::SplitProjectCommandLine(SRun& run)
+{
+    // Argument 0 is the project in Windows form, the rest as given.
+    std::vector<std::string> arguments;
+    if (!run.options.project.empty()) {
+        arguments.push_back(run.ToWindows(run.options.project));
+        for (const std::string& argument : run.options.arguments)
             if (!argument.empty())
-                arguments.push_back(codePage.FromUtf8(argument));
+                arguments.push_back(run.codePage.FromUtf8(argument));
     }
     arguments = LimitCommandLine(std::move(arguments));
-    const std::string rawCommandLine = JoinCommandLine(arguments);
-    CPlayerWnd::SStartUp startUp;
+    run.rawCommandLine = JoinCommandLine(arguments);
     if (arguments.size() >= 2) {
         if (std::optional<SNewWindowArgument> newWindow = ParseNewWindowArgument(arguments[1])) {
-            startUp.newWindow = newWindow->newWindow;
-            startUp.startPage = newWindow->startPage;
+            run.startUp.newWindow = newWindow->newWindow;
+            run.startUp.startPage = newWindow->startPage;
             arguments.resize(1);
         }
     }
-    startUp.arguments = arguments;
+    run.startUp.arguments = arguments;
+    run.arguments = std::move(arguments);
+}
 
-    // Where the project comes from: a stand-alone file given as argument 0, else this player's own
-    // trailer (a project file given as argument 0 replaces its project), else a project file.
+std::optional<int> CPlayerApp::FindProject(SRun& run)
+{
+    // A stand-alone file given as argument 0, else this player's own trailer (a project file given
+    // as argument 0 replaces its project), else a project file.
+    const std::vector<std::string>& arguments = run.arguments;
+    const std::string& project = run.options.project;
     const std::string argumentHost = arguments.empty() ? std::string()
-        : IsWindowsForm(arguments[0]) ? files.ToHost(arguments[0]).value_or(options.project) : options.project;
-    std::string programPath = toWindows(m_io.ownExecutable);
-    std::vector<uint8_t> projectBytes;
-    std::vector<uint8_t> appendedBytes;          // the fallback when a project file fails to load
-    std::optional<std::string> projectFolder;   // set when a separate project file is played
-    SStandAloneResult standAlone;
+        : IsWindowsForm(arguments[0]) ? run.files->ToHost(arguments[0]).value_or(project) : project;
+    run.programPath = run.ToWindows(m_io.ownExecutable);
     const bool argumentIsStandAlone = !argumentHost.empty() && HasStandAloneTrailer(argumentHost);
     const bool ownIsStandAlone = HasStandAloneTrailer(m_io.ownExecutable);
     if (argumentIsStandAlone || ownIsStandAlone) {
         const std::string host = argumentIsStandAlone ? argumentHost : m_io.ownExecutable;
         if (argumentIsStandAlone)
-            programPath = arguments[0];
-        standAlone = ReadStandAlone(host, programPath);
+            run.programPath = arguments[0];
+        SStandAloneResult standAlone = ReadStandAlone(host, run.programPath);
         if (!standAlone.ok())
-            return showFailure(standAlone.message);
-        projectBytes = std::move(standAlone.project);
-        startUp.oneInstance = standAlone.oneInstance;
-        startUp.guid = standAlone.guid;
+            return ShowFailure(run, standAlone.message);
+        run.projectBytes = std::move(standAlone.project);
+        run.startUp.oneInstance = standAlone.oneInstance;
+        run.startUp.guid = standAlone.guid;
     }
     if (!argumentIsStandAlone && !argumentHost.empty()) {
         // A file that is no project is ignored when a project is appended; it is only an argument.
-        std::optional<std::vector<uint8_t>> bytes = files.ReadFile(arguments[0]);
+        std::optional<std::vector<uint8_t>> bytes = run.files->ReadFile(arguments[0]);
         if (bytes && LooksLikeProject(*bytes)) {
-            appendedBytes = std::move(projectBytes);
-            projectBytes = std::move(*bytes);
-            projectFolder = FolderOfPath(arguments[0]);
+            run.appendedBytes = std::move(run.projectBytes);
+            run.projectBytes = std::move(*bytes);
+            run.projectFolder = FolderOfPath(arguments[0]);
         } else if (!ownIsStandAlone) {
-            return showFailure(bytes ? options.project + " is not a project file" : "Cannot Open " + arguments[0] + "\n");
+            return ShowFailure(run, bytes ? project + " is not a project file" : "Cannot Open " + arguments[0] + "\n");
         }
     }
-    if (projectBytes.empty()) {
+    if (run.projectBytes.empty()) {
         m_io.err(PlayerUsage());
         return Fail("no project to play: this player carries none, so give a project or stand-alone file");
     }
+    return std::nullopt;
+}
 
+std::optional<int> CPlayerApp::TakeSingleInstance(SRun& run)
+{
     // One running copy per one-instance stand-alone file: a second one hands over its command line.
-    CSingleInstance instance;
-    if (startUp.oneInstance && !startUp.newWindow && !instance.Acquire(startUp.guid)) {
-        CSingleInstance::SendActivation(startUp.guid, FileNameOfPath(programPath), rawCommandLine);
+    const CPlayerWnd::SStartUp& startUp = run.startUp;
+    if (startUp.oneInstance && !startUp.newWindow && !run.instance.Acquire(startUp.guid)) {
+        CSingleInstance::SendActivation(startUp.guid, FileNameOfPath(run.programPath), run.rawCommandLine);
         return 0;
     }
+    return std::nullopt;
+}
 
-    CPathMacros macros;
-    macros.SetExecutablePath(programPath);
-    if (projectFolder) {
+void CPlayerApp::SetUpPathMacros(SRun& run)
+{
+    CPathMacros& macros = run.macros;
+    macros.SetExecutablePath(run.programPath);
+    if (run.projectFolder) {
         // A project played from its own file finds its files beside itself.
-        macros.SetSrcDir(*projectFolder);
-        macros.SetSrcDrive(projectFolder->substr(0, projectFolder->find('\\')));
+        macros.SetSrcDir(*run.projectFolder);
+        macros.SetSrcDrive(run.projectFolder->substr(0, run.projectFolder->find('\\')));
     }
     macros.SetCdDrive(m_cdDrive);
     macros.SetEmbeddedFolder(m_embeddedFolder);
     macros.SetWindowsFolder(m_windowsFolder);
     macros.SetSystemFolder(m_systemFolder);
     macros.SetTempFolder(m_tempFolder);
+}
 
-    CProfileStore profile = CProfileStore::CreateDefault(codePage);
-    CDefaultLauncher launcher(log, !options.headless, m_io.ownExecutable, codePage);
-
-    SPlayerServices services;
-    services.loop = loop;
-    services.window = window;
-    services.dialogs = dialogs;
-    services.files = &files;
-    services.profile = &profile;
-    services.macros = &macros;
-    services.launcher = &launcher;
-    services.clipboard = clipboard.get();
-    services.listViews = headlessLists ? static_cast<IListViewFactory*>(headlessLists.get()) : qtLists.get();
-    services.childWindows = childWindows.get();
-    services.bubble = headlessBubble ? static_cast<IBubbleWindow*>(headlessBubble.get()) : qtBubble.get();
-    services.codePage = codePage;
-    services.log = log;
-    services.trace = options.trace;
-    services.headless = options.headless;
-    services.programPath = programPath;
-    services.viewScale = options.scale > 0 ? options.scale : 1.0;
-    services.forceFullScreen = options.fullScreen;
-    if (options.headless) {
+void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
+{
+    run.profile.emplace(CProfileStore::CreateDefault(run.codePage));
+    run.launcher.emplace(run.log, !run.options.headless, m_io.ownExecutable, run.codePage);
+    const SBackEnd& b = run.backEnd;
+    services.loop = b.loop;
+    services.window = b.window;
+    services.dialogs = b.dialogs;
+    services.files = &*run.files;
+    services.profile = &*run.profile;
+    services.macros = &run.macros;
+    services.launcher = &*run.launcher;
+    services.clipboard = b.clipboard.get();
+    services.listViews = b.listViews();
+    services.childWindows = b.childWindows.get();
+    services.bubble = b.bubble();
+    services.codePage = run.codePage;
+    services.log = run.log;
+    services.trace = run.options.trace;
+    services.headless = run.options.headless;
+    services.programPath = run.programPath;
+    services.viewScale = run.options.scale > 0 ? run.options.scale : 1.0;
+    services.forceFullScreen = run.options.fullScreen;
+    if (run.options.headless) {
         // Virtual time runs from a fixed moment, so that every headless run is the same.
         const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
-        CHeadlessMessageLoop* clock = headlessLoop.get();
+        CHeadlessMessageLoop* clock = b.headlessLoop.get();
         services.localTime = [start, clock] { return LocalTimeOf(start.addMSecs(qint64(clock->Now()))); };
         services.randomSeed = 1;
     } else {
         services.localTime = [] { return LocalTimeOf(QDateTime::currentDateTime()); };
         services.randomSeed = uint32_t(QDateTime::currentMSecsSinceEpoch());
     }
+}
 
+int CPlayerApp::Play(SRun& run)
+{
+    SPlayerServices services;
+    MakeServices(run, services);
     CPlayerWnd player(services);
-    player.SetStartUp(startUp);
+    player.SetStartUp(run.startUp);
     // A project file that cannot be read gives way to the appended project without a word.
-    bool loaded = player.LoadProjectBytes(projectBytes, !appendedBytes.empty());
-    if (!loaded && !appendedBytes.empty()) {
-        macros.SetExecutablePath(programPath);
-        loaded = player.LoadProjectBytes(appendedBytes);
+    bool loaded = player.LoadProjectBytes(run.projectBytes, !run.appendedBytes.empty());
+    if (!loaded && !run.appendedBytes.empty()) {
+        run.macros.SetExecutablePath(run.programPath);
+        loaded = player.LoadProjectBytes(run.appendedBytes);
     }
     if (!loaded)
         return 1;
     m_projectVersion = player.ProjectVersion();
+
+    SBackEnd& b = run.backEnd;
     std::unique_ptr<CHeadlessRunner> runner;
-    if (options.headless) {
+    if (run.options.headless) {
+        const CCodePage& codePage = run.codePage;
         runner = std::make_unique<CHeadlessRunner>(
-            player, *headlessLoop, *headlessWindow, m_io.out, m_io.err,
+            player, *b.headlessLoop, *b.headlessWindow, m_io.out, m_io.err,
             [&codePage](std::string_view text) { return codePage.ToUtf8(text); });
-        runner->SetBubble(headlessBubble.get());
+        runner->SetBubble(b.headlessBubble.get());
     }
-    if (instance.held()) {
+    if (run.instance.held()) {
         CHeadlessRunner* headless = runner.get();
-        instance.Listen([&player, headless](const std::string& exeName, const std::string& commandLine) {
+        run.instance.Listen([&player, headless](const std::string& exeName, const std::string& commandLine) {
             player.Activate(exeName, commandLine);
             if (headless)
                 headless->NoteActivation();
         });
-        log("instance " + EscapeLogText(startUp.guid));
+        run.log("instance " + EscapeLogText(run.startUp.guid));
     }
 
     int status = 0;
     if (runner) {
         SHeadlessOutputs outputs;
-        outputs.runForMs = options.runForMs;
-        outputs.maxTimeMs = options.maxTimeMs;
-        outputs.screenshotFile = options.screenshotFile;
-        outputs.printVars = options.printVars;
-        status = runner->Run(events, outputs);
+        outputs.runForMs = run.options.runForMs;
+        outputs.maxTimeMs = run.options.maxTimeMs;
+        outputs.screenshotFile = run.options.screenshotFile;
+        outputs.printVars = run.options.printVars;
+        status = runner->Run(run.events, outputs);
     } else {
         player.OnInitDialog();
-        status = player.Closed() ? 0 : qtLoop->Run();
+        status = player.Closed() ? 0 : b.qtLoop->Run();
     }
-    instance.Release();
-    g_titleCodePage = nullptr;
+    run.instance.Release();
     return status;
 }
 

@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qlx {
+
+struct SPlayerServices;
 
 struct SAppIo {
     std::function<void(std::string_view text)> out;   // standard output
@@ -45,7 +48,27 @@ public:
     static bool IsWindowsForm(std::string_view path);
 
 private:
+    struct SRun;
+    struct SBackEnd;
+    // The start-up steps of Run, in their order. Each one that can end the run returns the exit
+    // status when it does, and nothing when the run goes on.
+    std::optional<int> ReadOptions(SRun& run, const std::vector<std::string>& argv);
+    std::optional<int> ChooseCodePage(SRun& run);
+    std::optional<int> ReadEvents(SRun& run);
+    std::optional<int> OpenLog(SRun& run);
+    void SetUpFiles(SRun& run);
+    void MakeBackEnd(SRun& run);
+    void SplitProjectCommandLine(SRun& run);
+    std::optional<int> FindProject(SRun& run);
+    std::optional<int> TakeSingleInstance(SRun& run);
+    void SetUpPathMacros(SRun& run);
+    void MakeServices(SRun& run, SPlayerServices& services);
+    int Play(SRun& run);
+
     int Fail(const std::string& message, int status = 1);
+    // A failure before the window exists: a box of the player's own, as the player always showed
+    // them, and the same text on the standard error.
+    int ShowFailure(SRun& run, const std::string& message);
 
     SAppIo m_io;
     int32_t m_projectVersion = 30;

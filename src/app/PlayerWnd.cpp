@@ -12,11 +12,11 @@
 #include "platform/files/HostFileSystem.h"
 #include "platform/files/PathMacros.h"
 #include "platform/files/ProfileStore.h"
+#include "render/forms/Tooltip.h"
+#include "render/forms/TooltipTracker.h"
 #include "render/objects/ObjectDrawers.h"
 #include "render/objects/ObjectParams.h"
 #include "render/objects/RenderCommands.h"
-#include "render/forms/Tooltip.h"
-#include "render/forms/TooltipTracker.h"
 
 #include <QString>
 

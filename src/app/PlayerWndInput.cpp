@@ -5,12 +5,12 @@
 #include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "platform/VirtualKeys.h"
+#include "render/forms/TooltipTracker.h"
 #include "render/objects/BitmapObject.h"
 #include "render/objects/HitTest.h"
 #include "render/objects/Matrix.h"
 #include "render/objects/ObjectDrawers.h"
 #include "render/objects/Paragraph.h"
-#include "render/forms/TooltipTracker.h"
 
 namespace qlx {
 

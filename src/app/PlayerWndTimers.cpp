@@ -4,9 +4,9 @@
 #include "app/PlayerWnd.h"
 
 #include "app/CommandLine.h"
+#include "render/forms/TooltipTracker.h"
 #include "render/objects/BitmapObject.h"
 #include "render/objects/Paragraph.h"
-#include "render/forms/TooltipTracker.h"
 
 namespace qlx {
 

@@ -1,8 +1,8 @@
 // qxd pack: a stand-alone player made of the plain player, the project and the trailer.
 
+#include "app/StandAlone.h"
 #include "Qxd.h"
 #include "writer/ProjectBuilder.h"
-#include "app/StandAlone.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,13 +5,13 @@
 
 #include "app/PlayerWnd.h"
 
-#include "writer/ProjectBuilder.h"
-#include "platform/headless/HeadlessDialogs.h"
-#include "platform/headless/HeadlessMessageLoop.h"
-#include "platform/headless/HeadlessWindow.h"
 #include "platform/files/HostFileSystem.h"
 #include "platform/files/PathMacros.h"
 #include "platform/files/ProfileStore.h"
+#include "platform/headless/HeadlessDialogs.h"
+#include "platform/headless/HeadlessMessageLoop.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "writer/ProjectBuilder.h"
 
 #include <QTemporaryDir>
 

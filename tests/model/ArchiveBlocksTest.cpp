@@ -1,9 +1,9 @@
-#include "writer/ArchiveWriter.h"
-#include "writer/ProjectBuilder.h"
-#include "writer/ProjectWriter.h"
 #include "model/ArchiveBlocks.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "writer/ArchiveWriter.h"
+#include "writer/ProjectBuilder.h"
+#include "writer/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 

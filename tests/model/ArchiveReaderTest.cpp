@@ -1,6 +1,6 @@
-#include "writer/ArchiveWriter.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "writer/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "writer/ProjectBuilder.h"
 #include "model/EmbeddedFileList.h"
 #include "model/Project.h"
 #include "platform/files/SafeFiles.h"
+#include "writer/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
 

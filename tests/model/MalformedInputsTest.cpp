@@ -2,9 +2,9 @@
 // its message, without a crash, a hang or an allocation the data cannot justify. Inputs found by
 // fuzzing are kept as files in malformed/ and loaded here too.
 
-#include "writer/ProjectBuilder.h"
 #include "model/ArchiveBlocks.h"
 #include "model/Project.h"
+#include "writer/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
 

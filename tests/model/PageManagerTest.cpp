@@ -1,7 +1,7 @@
-#include "writer/ProjectBuilder.h"
 #include "model/ObjectCreation.h"
 #include "model/PageManager.h"
 #include "model/Project.h"
+#include "writer/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
 

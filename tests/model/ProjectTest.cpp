@@ -1,7 +1,7 @@
+#include "model/Project.h"
 #include "writer/ArchiveWriter.h"
 #include "writer/ProjectBuilder.h"
 #include "writer/ProjectWriter.h"
-#include "model/Project.h"
 
 #include <gtest/gtest.h>
 

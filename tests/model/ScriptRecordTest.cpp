@@ -1,8 +1,8 @@
+#include "model/ArchiveReader.h"
+#include "model/Script.h"
 #include "writer/ArchiveWriter.h"
 #include "writer/ProjectBuilder.h"
 #include "writer/ProjectWriter.h"
-#include "model/ArchiveReader.h"
-#include "model/Script.h"
 
 #include <gtest/gtest.h>
 

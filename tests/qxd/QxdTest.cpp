@@ -1,5 +1,5 @@
-#include "writer/ProjectBuilder.h"
 #include "Qxd.h"
+#include "writer/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // from a queue, keeps a virtual tick count that moves only when a pump moves it, and keeps the
 // profile store in a temporary file.
 
-#include "support/NullScriptHost.h"
 #include "model/PageManager.h"
 #include "platform/files/ProfileStore.h"
 #include "script/Evaluator.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptRunner.h"
+#include "support/NullScriptHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,22 @@
 // A page with edit boxes, list boxes and tooltip objects under the real dispatcher, on the headless
 // message loop and window: virtual time, an in-memory clipboard, headless list views and bubble.
 
-#include "support/DrawingCompositor.h"
-#include "support/LoopScriptHost.h"
 #include "model/PageManager.h"
 #include "platform/BubbleWindow.h"
 #include "platform/Clipboard.h"
 #include "platform/headless/HeadlessMessageLoop.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/ListViewWindow.h"
-#include "render/page/Compositor.h"
 #include "render/forms/EditBox.h"
 #include "render/forms/EditBoxController.h"
 #include "render/forms/ListBoxController.h"
+#include "render/page/Compositor.h"
 #include "script/Evaluator.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptRunner.h"
+#include "support/DrawingCompositor.h"
+#include "support/LoopScriptHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // folders (data, settings, runtime), and gives back the exit status, the log lines and the
 // variables the run printed.
 
-#include "writer/ProjectBuilder.h"
 #include "model/Script.h"
+#include "writer/ProjectBuilder.h"
 
 #include <QImage>
 #include <QTemporaryDir>

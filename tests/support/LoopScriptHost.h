@@ -2,8 +2,8 @@
 // A player window whose repaints, waits, clock and timers are those of the headless message loop
 // (virtual time); everything else is answered as CNullScriptHost answers it.
 
-#include "support/NullScriptHost.h"
 #include "platform/headless/HeadlessMessageLoop.h"
+#include "support/NullScriptHost.h"
 
 namespace qlx::test {
 

@@ -4,21 +4,21 @@
 // dispatcher, and the motion, AnimatedGif, Effect and transition pieces wired to the loop's timers,
 // paint and mouse press the way the player window wires them.
 
-#include "support/DrawingCompositor.h"
-#include "support/LoopScriptHost.h"
 #include "model/PageManager.h"
 #include "platform/ChildWindows.h"
 #include "platform/DrawDevice.h"
 #include "platform/headless/HeadlessMessageLoop.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "render/objects/AnimatedGif.h"
-#include "render/page/Compositor.h"
-#include "render/objects/EffectObject.h"
 #include "render/motion/Motion.h"
+#include "render/objects/AnimatedGif.h"
+#include "render/objects/EffectObject.h"
+#include "render/page/Compositor.h"
 #include "render/transitions/TransitionPlayer.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptRunner.h"
+#include "support/DrawingCompositor.h"
+#include "support/LoopScriptHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Small fixtures shared by the renderer tests: canvases, pixels, pictures and objects.
 
 #include "model/PageManager.h"
-#include "render/page/Compositor.h"
 #include "platform/DrawDevice.h"
+#include "render/page/Compositor.h"
 #include "support/DrawingCompositor.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "Description.h"
-#include "writer/ProjectWriter.h"
 #include "Qxd.h"
+#include "writer/ProjectWriter.h"
 
 #include <iostream>
 

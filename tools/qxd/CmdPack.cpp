@@ -3,8 +3,8 @@
 // A stand-alone Linux player: the plain player binary, the project and the stand-alone trailer.
 // The player is found beside qxd (installed side by side, or in the build tree), or given.
 
-#include "Qxd.h"
 #include "app/StandAlone.h"
+#include "Qxd.h"
 
 #include <QByteArray>
 #include <QUuid>

@@ -3,9 +3,9 @@
 #include "Description.h"
 #include "DescriptionFields.h"
 #include "PictureFiles.h"
-#include "writer/ProjectBuilder.h"
 #include "Qxd.h"
 #include "ScriptDescription.h"
+#include "writer/ProjectBuilder.h"
 
 #include "model/ArchiveBlocks.h"
 #include "model/ObjectKinds.h"

@@ -25,8 +25,8 @@ int Fail(const std::string& message);
 
 } // namespace qlx::qxd
 
-#include "StandAloneFile.h"
 #include "model/Project.h"
+#include "StandAloneFile.h"
 
 namespace qlx::qxd {
 

@@ -11,10 +11,10 @@
 //
 // Or, for one page with given objects: qlx::MinimalProject({object1, object2}).
 
-#include "writer/ProjectWriter.h"
 #include "model/PageManager.h"
 #include "model/PageObject.h"
 #include "model/ProjectSettings.h"
+#include "writer/ProjectWriter.h"
 
 #include <cstdint>
 #include <string>

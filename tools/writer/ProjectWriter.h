@@ -14,9 +14,9 @@
 //
 // For test fixtures see ProjectBuilder.h, which makes a minimal project in a few lines.
 
-#include "writer/ArchiveWriter.h"
 #include "model/PageManager.h"
 #include "model/ProjectSettings.h"
+#include "writer/ArchiveWriter.h"
 
 #include <cstdint>
 #include <span>

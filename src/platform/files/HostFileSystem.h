@@ -10,8 +10,8 @@
 // on a case-blind system), then match 8.3 short names (PROJEC~1.QXD). Windows paths are bytes in
 // the code page; host paths are UTF-8.
 
-#include "platform/files/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/files/AtomicFile.h"
 
 #include <array>
 #include <cstddef>

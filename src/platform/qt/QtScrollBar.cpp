@@ -2,8 +2,8 @@
 
 #include "platform/qt/PageChildWidget.h"
 
-#include "platform/ScrollBarWindow.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/ScrollBarWindow.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "platform/qt/QtWindow.h"
 
 #include "platform/DrawDevice.h"
-#include "platform/VirtualKeys.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtMessageLoop.h"
+#include "platform/VirtualKeys.h"
 
 #include <QCloseEvent>
 #include <QCursor>

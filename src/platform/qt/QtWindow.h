@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QIcon;
@@ -70,7 +71,7 @@ public:
     QImage& Frame() override { return m_frame; }
 
     // How the title's bytes become the caption (default Windows-1252).
-    void SetTitleDecoder(QString (*decode)(std::string_view)) { m_decodeTitle = decode; }
+    void SetTitleDecoder(std::function<QString(std::string_view)> decode) { m_decodeTitle = std::move(decode); }
 
     QWidget* widget() const;
     SViewMapping Mapping() const;
@@ -102,7 +103,7 @@ private:
     SCursor m_cursor;
     size_t m_cursorFrame = 0;
     QTimer* m_cursorTimer = nullptr;
-    QString (*m_decodeTitle)(std::string_view) = nullptr;
+    std::function<QString(std::string_view)> m_decodeTitle;
     bool m_seeThrough = false;
     bool m_translucent = false;   // see-through by the desktop's compositor
     QImage m_screenCopy;          // see-through without one: the screen behind the window, page-sized

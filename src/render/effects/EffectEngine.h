@@ -5,9 +5,9 @@
 // the object do not reach it. Rows are in storage order (row 0 at the bottom) everywhere.
 
 #include "platform/Geometry.h"
-#include "render/pixels/DIBSection.h"
 #include "render/effects/EffectColourTables.h"
 #include "render/pixels/CrtRandom.h"
+#include "render/pixels/DIBSection.h"
 
 #include <array>
 #include <cstdint>

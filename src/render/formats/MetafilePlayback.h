@@ -2,8 +2,8 @@
 // The state of one metafile playback (internal to the metafile player): the object table, the
 // device-context state the records change, the path being built, and the handlers of the records.
 
-#include "render/formats/MetafileGeometry.h"
 #include "model/Picture.h"
+#include "render/formats/MetafileGeometry.h"
 #include "render/formats/MetafilePlayer.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "render/forms/EditBox.h"
 
-#include "render/page/Compositor.h"
 #include "render/forms/ListBox.h"
-#include "render/page/ClassicControls.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/ClassicControls.h"
+#include "render/page/Compositor.h"
 
 #include <algorithm>
 #include <cctype>

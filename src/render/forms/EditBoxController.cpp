@@ -5,8 +5,8 @@
 #include "platform/CodePage.h"
 #include "platform/MessageLoop.h"
 #include "platform/VirtualKeys.h"
-#include "render/page/Compositor.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/Compositor.h"
 #include "script/Evaluator.h"
 #include "script/ScriptRunner.h"
 

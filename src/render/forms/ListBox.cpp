@@ -1,8 +1,8 @@
 #include "render/forms/ListBox.h"
 
 #include "model/PageObject.h"
-#include "render/page/Compositor.h"
 #include "render/forms/EditBox.h"
+#include "render/page/Compositor.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 // list's font and colours, the selected rows in the selection colour, a scroll bar when the rows
 // do not fit, all clipped by the window's region as the real window would be.
 
+#include "render/forms/ListBox.h"
 #include "render/page/ClassicControls.h"
 #include "render/page/Compositor.h"
-#include "render/forms/ListBox.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "render/objects/AnimatedGif.h"
 
 #include "model/PageManager.h"
-#include "render/page/Compositor.h"
 #include "render/formats/GifDecoder.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/Compositor.h"
 
 #include <algorithm>
 

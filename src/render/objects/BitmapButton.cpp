@@ -3,9 +3,9 @@
 
 #include "render/objects/BitmapButton.h"
 
+#include "render/objects/ObjectDrawers.h"
 #include "render/page/ClassicControls.h"
 #include "render/pixels/DIBSection.h"
-#include "render/objects/ObjectDrawers.h"
 #include "render/pixels/PictureOps.h"
 
 namespace qlx {

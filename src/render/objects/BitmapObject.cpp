@@ -1,8 +1,8 @@
 #include "render/objects/BitmapObject.h"
 
 #include "platform/ScrollBarWindow.h"
-#include "render/page/ClassicControls.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/ClassicControls.h"
 #include "render/pixels/PictureOps.h"
 
 #include <algorithm>

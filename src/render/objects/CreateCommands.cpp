@@ -4,8 +4,8 @@
 
 #include "model/ObjectCreation.h"
 #include "model/PageManager.h"
-#include "render/page/Compositor.h"
 #include "render/objects/TextObject.h"
+#include "render/page/Compositor.h"
 #include "script/CommandTable.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"

@@ -3,9 +3,9 @@
 #include "render/objects/EffectObject.h"
 
 #include "model/PageManager.h"
-#include "render/page/Compositor.h"
 #include "render/effects/EffectEngine.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/Compositor.h"
 #include "script/ScriptHost.h"
 
 #include <algorithm>

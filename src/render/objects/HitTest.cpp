@@ -1,8 +1,8 @@
 #include "render/objects/HitTest.h"
 
+#include "platform/DrawDevice.h"
 #include "render/objects/BitmapButton.h"
 #include "render/objects/BitmapObject.h"
-#include "platform/DrawDevice.h"
 
 namespace qlx {
 

@@ -4,10 +4,10 @@
 
 #include "model/PageManager.h"
 #include "platform/files/HostFileSystem.h"
-#include "render/objects/BitmapObject.h"
-#include "render/page/Compositor.h"
-#include "render/objects/Matrix.h"
 #include "render/formats/PictureFiles.h"
+#include "render/objects/BitmapObject.h"
+#include "render/objects/Matrix.h"
+#include "render/page/Compositor.h"
 #include "render/pixels/PictureOps.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"

@@ -1,7 +1,7 @@
 #include "render/objects/Paragraph.h"
 
-#include "render/page/ClassicControls.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/ClassicControls.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // TextButton objects: a flat style that only fills while the pointer is over it, and the classic
 // 3-D push button.
 
-#include "render/page/ClassicControls.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/ClassicControls.h"
 
 namespace qlx {
 

@@ -16,8 +16,8 @@
 //   4. A mouse press on the transition window: Cancel(), kill the timer, hide the window.
 // While IsRunning() the normal compositing pass draws nothing.
 
-#include "render/pixels/DIBSection.h"
 #include "render/pixels/CrtRandom.h"
+#include "render/pixels/DIBSection.h"
 #include "render/transitions/TransitionPixels.h"
 #include "render/transitions/TransitionPlugin.h"
 

@@ -2,8 +2,8 @@
 // The pixel work of page transitions, one routine or state per family of types. All buffers are
 // CDIBSections of one size (the client area); rows are in storage order (row 0 at the bottom).
 
-#include "render/pixels/DIBSection.h"
 #include "render/pixels/CrtRandom.h"
+#include "render/pixels/DIBSection.h"
 
 #include <array>
 #include <cstdint>

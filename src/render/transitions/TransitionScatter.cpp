@@ -1,8 +1,8 @@
 // Transition types 14 and 15: every pixel of the old page flies towards its own random target
 // beyond the top edge (14) or, with both pictures turned half round, beyond the bottom edge (15).
 
-#include "render/transitions/TransitionPixels.h"
 #include "render/pixels/VectorLoops.h"
+#include "render/transitions/TransitionPixels.h"
 
 #include <algorithm>
 #include <array>

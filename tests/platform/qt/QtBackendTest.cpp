@@ -1,10 +1,10 @@
 #include "platform/DrawDevice.h"
-#include "platform/VirtualKeys.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QClipboard>

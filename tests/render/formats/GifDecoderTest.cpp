@@ -1,5 +1,5 @@
-#include "support/GifWriter.h"
 #include "render/formats/GifDecoder.h"
+#include "support/GifWriter.h"
 
 #include <gtest/gtest.h>
 

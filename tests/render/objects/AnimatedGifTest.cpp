@@ -3,8 +3,8 @@
 
 #include "support/MotionHarness.h"
 
-#include "support/GifWriter.h"
 #include "render/formats/GifDecoder.h"
+#include "support/GifWriter.h"
 
 namespace qlx::test {
 namespace {

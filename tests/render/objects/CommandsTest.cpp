@@ -1,8 +1,8 @@
 #include "render/objects/RenderCommands.h"
 
 #include "platform/files/HostFileSystem.h"
-#include "render/page/Compositor.h"
 #include "render/objects/TextObject.h"
+#include "render/page/Compositor.h"
 
 #include "RenderScriptHost.h"
 #include "support/DrawingCompositor.h"

@@ -1,7 +1,7 @@
 #include "render/objects/TextObject.h"
 
-#include "render/page/ClassicControls.h"
 #include "render/objects/ObjectDrawers.h"
+#include "render/page/ClassicControls.h"
 
 #include "support/DrawingCompositor.h"
 #include "support/RenderTestUtil.h"

@@ -1,10 +1,10 @@
 // The drawing-device overloads must put the same pixels on a page as the pixel-view path that the
 // other tests check in detail.
-#include "support/GifWriter.h"
 #include "platform/DrawDevice.h"
-#include "render/pixels/DIBSection.h"
 #include "render/effects/EffectEngine.h"
 #include "render/formats/GifDecoder.h"
+#include "render/pixels/DIBSection.h"
+#include "support/GifWriter.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
