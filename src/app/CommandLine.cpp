@@ -211,6 +211,13 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
                 needsHeadless = true;
                 needsHeadlessName = name;
             }
+        } else if (name == "--set") {
+            std::optional<SSettingAssignment> assignment;
+            if (takeValue(value))
+                assignment = CPlayerSettings::ParseAssignment(value);
+            if (!assignment)
+                return fail("--set needs SECTION.KEY=VALUE");
+            options.settings.push_back(std::move(*assignment));
         } else if (name == "--scale" || name == "--run-for" || name == "--max-time") {
             if (!takeValue(value) || !ParseNumber(value, number) || number < 0)
                 return fail(name + " needs a number of at least 0");
@@ -259,6 +266,7 @@ std::string PlayerUsage()
            "  --fullscreen         show the window full screen, the page scaled to fit\n"
            "  --codepage CP        the project's ANSI code page (default Windows-1252)\n"
            "  --cd DIR             show the folder DIR as the CD drive\n"
+           "  --set SECTION.KEY=VALUE  override a player setting for this run\n"
            "  --headless           run without a window, in virtual time\n"
            "Headless only:\n"
            "  --events FILE        run the events of FILE after the first page started\n"

@@ -4,6 +4,8 @@
 // the text a second copy hands over on activation. The host command line adds the player's own
 // options in front of it; they end at the first argument that is not an option, or at "--".
 
+#include "platform/files/PlayerSettings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +56,7 @@ struct SPlayerOptions {
     std::string screenshotFile;      // host path
     std::string codePage;            // empty: the default (Windows-1252)
     std::string cdFolder;            // host folder shown as the CD drive
+    std::vector<SSettingAssignment> settings; // --set, in command-line order
     std::string project;             // host path of the project or stand-alone file; empty for none
     std::vector<std::string> arguments; // the project's own arguments after the project, untouched
 };

@@ -12,6 +12,7 @@
 #include "platform/files/HostFileSystem.h"
 #include "platform/files/PathMacros.h"
 #include "platform/files/Paths.h"
+#include "platform/files/PlayerSettings.h"
 #include "platform/files/ProfileStore.h"
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/headless/HeadlessMessageLoop.h"
@@ -114,6 +115,7 @@ struct CPlayerApp::SBackEnd {
 struct CPlayerApp::SRun {
     SPlayerOptions options;
     CCodePage codePage;
+    CPlayerSettings settings;
     SEventScript events;
     CRunLog runLog;
     std::function<void(std::string_view)> log;
@@ -147,6 +149,7 @@ int CPlayerApp::Run(const std::vector<std::string>& argv)
         return *status;
     if (std::optional<int> status = ChooseCodePage(run))
         return *status;
+    ReadSettings(run);
     if (std::optional<int> status = ReadEvents(run))
         return *status;
     if (std::optional<int> status = OpenLog(run))
@@ -188,6 +191,18 @@ std::optional<int> CPlayerApp::ChooseCodePage(SRun& run)
         return Fail("unknown code page " + run.options.codePage);
     run.codePage = *named;
     return std::nullopt;
+}
+
+// The player's own settings: the file when there is one, then --set over it. A file with faults
+// only costs its faulty lines.
+void CPlayerApp::ReadSettings(SRun& run)
+{
+    std::vector<std::string> warnings;
+    run.settings = CPlayerSettings::Load(CPlayerSettings::DefaultPath(), &warnings);
+    for (const std::string& warning : warnings)
+        m_io.err("qlxplayer: " + warning + "\n");
+    for (const SSettingAssignment& assignment : run.options.settings)
+        run.settings.Override(assignment);
 }
 
 std::optional<int> CPlayerApp::ReadEvents(SRun& run)
@@ -381,6 +396,7 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
     services.dialogs = b.dialogs;
     services.files = &*run.files;
     services.profile = &*run.profile;
+    services.settings = &run.settings;
     services.macros = &run.macros;
     services.launcher = &*run.launcher;
     services.clipboard = b.clipboard.get();

@@ -54,6 +54,7 @@ private:
     // status when it does, and nothing when the run goes on.
     std::optional<int> ReadOptions(SRun& run, const std::vector<std::string>& argv);
     std::optional<int> ChooseCodePage(SRun& run);
+    void ReadSettings(SRun& run);
     std::optional<int> ReadEvents(SRun& run);
     std::optional<int> OpenLog(SRun& run);
     void SetUpFiles(SRun& run);

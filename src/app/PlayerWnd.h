@@ -50,6 +50,7 @@ class CHostFileSystem;
 class CObjectParams;
 class CPathMacros;
 class CPlayerObjects;
+class CPlayerSettings;
 class CProfileStore;
 class CTooltipTracker;
 class IBubbleWindow;
@@ -142,6 +143,7 @@ struct SPlayerServices {
     IDialogs* dialogs = nullptr;
     CHostFileSystem* files = nullptr;
     CProfileStore* profile = nullptr;
+    CPlayerSettings* settings = nullptr;   // the player's own settings (never null in a run)
     CPathMacros* macros = nullptr;
     ILauncher* launcher = nullptr;
     // Windows over the page and the clipboard; each may be null (then there are none).

@@ -106,6 +106,15 @@ TEST(PlayerOptions, OptionsEndAtTheProjectOrAtDoubleDash)
     EXPECT_EQ(r.options.project, "game.qxd");
     EXPECT_EQ(r.options.arguments, (Args{"--headless", "x"}));
 
+    r = ParsePlayerOptions({"--set", "system.wine=/opt/wine", "--set=window.a.scale=2", "game.qxd", "--set", "x.y=1"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.options.settings.size(), 2u);
+    EXPECT_EQ(r.options.settings[0].section, "system");
+    EXPECT_EQ(r.options.settings[0].value, "/opt/wine");
+    EXPECT_EQ(r.options.settings[1].section, "window.a");
+    EXPECT_EQ(r.options.settings[1].key, "scale");
+    EXPECT_EQ(r.options.arguments, (Args{"--set", "x.y=1"}));
+
     r = ParsePlayerOptions({"--trace", "--", "--odd-name.qxd", "-v"});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.options.trace);
@@ -130,6 +139,9 @@ TEST(PlayerOptions, RejectsBadOptionsWithAReason)
         {"--events", "e.txt", "game.qxd"},   // headless only
         {"--screenshot=a.png"},
         {"--headless=yes"},
+        {"--set"},
+        {"--set", "wine=x"},
+        {"--set=system.wine"},
     };
     for (const Args& args : cases) {
         SOptionsResult r = ParsePlayerOptions(args);

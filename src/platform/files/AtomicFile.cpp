@@ -115,4 +115,25 @@ bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_
     return ReplaceAtomically(hostPath, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
+std::optional<std::string> ReadHostFileIfPresent(const std::string& hostPath)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string text;
+        char buffer[16384];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                text.append(buffer, size_t(got));
+        if (got == 0)
+            bytes = std::move(text);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace qlx

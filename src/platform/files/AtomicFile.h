@@ -5,6 +5,7 @@
 // old file is untouched and the temporary is removed. Paths are host paths (UTF-8).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,5 +13,10 @@ namespace qlx {
 
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);
 bool CopyHostFileAtomically(const std::string& from, const std::string& to);
+
+// The bytes of a file that these writes replace: empty when it does not exist yet; none when it
+// exists but cannot be read or is no regular file, so that a write never replaces a file it could
+// not see.
+std::optional<std::string> ReadHostFileIfPresent(const std::string& hostPath);
 
 }  // namespace qlx

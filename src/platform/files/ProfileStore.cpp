@@ -230,29 +230,6 @@ std::string Serialise(const SIni& ini)
     return out;
 }
 
-// The file's bytes, empty when it does not exist yet; none when it exists but cannot be read,
-// so that a write never replaces a store it could not see.
-std::optional<std::string> ReadStore(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string text;
-        char buffer[16384];
-        ssize_t got = 0;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-            if (got > 0)
-                text.append(buffer, size_t(got));
-        if (got == 0)
-            bytes = std::move(text);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 }  // namespace
 
 CProfileStore::CProfileStore(std::string iniHostPath, CCodePage codePage)
@@ -283,7 +260,7 @@ bool CProfileStore::Write(std::string_view section, std::string_view key, const 
     QLockFile lock(QString::fromStdString(m_path + ".lock"));
     if (!lock.tryLock(5000))
         return false;
-    auto bytes = ReadStore(m_path);
+    auto bytes = ReadHostFileIfPresent(m_path);
     if (!bytes)
         return false;
     SIni ini = Parse(*bytes);
@@ -297,7 +274,7 @@ bool CProfileStore::Write(std::string_view section, std::string_view key, const 
 
 std::optional<CProfileStore::SValue> CProfileStore::Read(std::string_view section, std::string_view key) const
 {
-    auto bytes = ReadStore(m_path);
+    auto bytes = ReadHostFileIfPresent(m_path);
     if (!bytes)
         return std::nullopt;
     const SIni ini = Parse(*bytes);
