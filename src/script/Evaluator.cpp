@@ -8,29 +8,6 @@
 
 namespace qlx {
 
-const std::array<std::string_view, 24> kEvaluatorErrorTexts = {
-    " -- no error --",
-    "Syntax Error",
-    "Invalid number of arguments",
-    "Unmatch brackets '[]'",
-    "Unmatched braces '()'",
-    "Syntax Error - Operand missing",
-    "Division by zero",
-    "Expected end of Function arguments ')'",
-    "Variable not found :",
-    "Variable not found :",
-    "",
-    "",
-    "Syntax error",
-    "", "", "", "", "",
-    "Defined function is empty",
-    "User Aborted",
-    "Error, degree of the polynomial must be n>=0",
-    "Error, argument in Bessel function must be x>0",
-    "fact(): Error, negative argument",
-    "Overflow ",
-};
-
 namespace {
 
 // Deep enough for any script; shallow enough that a run of brackets cannot exhaust the stack.
@@ -46,7 +23,7 @@ constexpr std::string_view kStringAtEnd =
 
 // ---- cursor and errors ----------------------------------------------------------------------
 
-void CEvaluator::Impl::Fail(int code, std::string_view extra, bool wholeExpressionAsDetail)
+void CEvaluator::Impl::Fail(EEvaluatorError code, std::string_view extra, bool wholeExpressionAsDetail)
 {
     if (st.error)
         return;
@@ -131,9 +108,9 @@ double CEvaluator::Impl::Interpret(std::string_view text, bool condition, SProgr
     Advance();
     const double value = Expression();
     if (At(')'))
-        Fail(4, " : You have more ')' braces than '('");
+        Fail(kEvalErrorBraces, " : You have more ')' braces than '('");
     else if (!st.end)
-        Fail(12, "", true);
+        Fail(kEvalErrorTrailingText, "", true);
     st.condition = false;
     st.recording = nullptr;
     return value;
@@ -144,7 +121,7 @@ double CEvaluator::Impl::Interpret(std::string_view text, bool condition, SProgr
 double CEvaluator::Impl::Expression()
 {
     if (st.depth >= kMaxNesting) {
-        Fail(1, "");
+        Fail(kEvalErrorSyntax, "");
         return -1.0;
     }
     ++st.depth;
@@ -230,7 +207,7 @@ double CEvaluator::Impl::Multiplicative()
     }
     if (value > kLimit) {
         value = kLimit;
-        Fail(23, "");
+        Fail(kEvalErrorOverflow, "");
     }
     return value;
 }
@@ -276,7 +253,7 @@ double CEvaluator::Impl::Power()
 double CEvaluator::Impl::Primary()
 {
     if (st.end) {
-        Fail(1, "");
+        Fail(kEvalErrorSyntax, "");
         return -1.0;
     }
     const char c = st.cur;
@@ -286,7 +263,7 @@ double CEvaluator::Impl::Primary()
         return Bracketed();
     if (AtNameChar())
         return NamePrimary();
-    Fail(1, "");
+    Fail(kEvalErrorSyntax, "");
     return -1.0;
 }
 
@@ -321,7 +298,7 @@ double CEvaluator::Impl::Number()
                                                    : std::string_view(st.text).substr(start, length));
     Emit(SProgram::kPush, 0, value);
     if (AtNameChar() || At('('))
-        Fail(5, "");
+        Fail(kEvalErrorOperandMissing, "");
     return value;
 }
 
@@ -330,10 +307,10 @@ double CEvaluator::Impl::Bracketed()
     Advance();   // past "("
     const double value = Expression();
     if (!At(')'))
-        Fail(4, " Expected ')'");
+        Fail(kEvalErrorBraces, " Expected ')'");
     Advance();
     if (AtNameChar() || At('('))
-        Fail(5, "");
+        Fail(kEvalErrorOperandMissing, "");
     return value;
 }
 
@@ -363,7 +340,7 @@ void CEvaluator::Impl::ReadIndex(std::string& name, bool stringVariable)
     Advance();   // past "["
     const double index = Expression();
     if (!At(']'))
-        Fail(4, " Expected ']'");
+        Fail(kEvalErrorBraces, " Expected ']'");
     Advance();
     name += stringVariable ? "$[" : "[";
     AppendInt(name, TruncToInt(index));
@@ -442,7 +419,7 @@ double CEvaluator::Impl::StringVariablePrimary(std::string& name)
             Advance();
         }
     } else {
-        Fail(10, endedAtDollar ? kStringAtEnd : kStringAfterName);
+        Fail(kEvalErrorExplained, endedAtDollar ? kStringAtEnd : kStringAfterName);
         return 0.0;
     }
     Emit(SProgram::kTextBegin);

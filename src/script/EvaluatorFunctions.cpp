@@ -114,7 +114,7 @@ bool CEvaluator::Impl::ReadPlainArguments(int count, SArguments& arguments)
         st.pos = text.size();
         st.cur = 0;
         st.end = true;
-        Fail(10, "Expecting )");
+        Fail(kEvalErrorExplained, "Expecting )");
         return false;
     }
     st.pos = close + 1;
@@ -127,7 +127,7 @@ bool CEvaluator::Impl::ReadPlainArguments(int count, SArguments& arguments)
         const bool last = k == count - 1;
         const size_t stop = text.find(last ? ')' : ',', from);
         if (stop == std::string::npos || stop > close) {
-            Fail(11, "Wrong number of parameters.");
+            Fail(kEvalErrorParameterCount, "Wrong number of parameters.");
             ok = false;
             break;
         }
@@ -135,7 +135,7 @@ bool CEvaluator::Impl::ReadPlainArguments(int count, SArguments& arguments)
         bool literal = false;
         if (!argument.empty() && argument[0] == '\'') {
             if (argument.size() < 2 || argument.back() != '\'') {
-                Fail(10, "Expecting '");
+                Fail(kEvalErrorExplained, "Expecting '");
                 ok = false;
                 break;
             }
@@ -200,7 +200,7 @@ bool CEvaluator::Impl::CallNumericFunction(std::string_view name, double& result
         CScratch text(*this);
         EvaluateText(text.str);
         if (!At(')'))
-            Fail(10, "Expecting: ')'");
+            Fail(kEvalErrorExplained, "Expecting: ')'");
         Advance();
         result = ParseLeadingDouble(text.str);
         Emit(SProgram::kVal);

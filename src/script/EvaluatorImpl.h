@@ -4,6 +4,7 @@
 
 #include "platform/AsciiCase.h"
 #include "script/Evaluator.h"
+#include "script/EvaluatorErrors.h"
 #include "script/EvaluatorProgram.h"
 #include "script/TextIndex.h"
 #include "script/VariableStore.h"
@@ -179,7 +180,7 @@ struct CEvaluator::Impl {
     }
     static double PowerOf(double base, double exponent);
     static double CompareText(uint8_t kind, std::string_view text, std::string_view other);
-    void Fail(int code, std::string_view extra, bool wholeExpressionAsDetail = false);
+    void Fail(EEvaluatorError code, std::string_view extra, bool wholeExpressionAsDetail = false);
     double Expression();
     double Comparison();
     double Additive();
@@ -221,9 +222,6 @@ struct CEvaluator::Impl {
     double WriteTextToLine(std::string_view file, std::string_view text, int line, bool replace);
     void AppendLinesFromFile(std::string_view file, int start, int count, std::string& out);
 };
-
-// Error texts by number; the message of an error is this text, a blank and the extra text.
-extern const std::array<std::string_view, 24> kEvaluatorErrorTexts;
 
 // The row of a function table (names written in lower case) whose name is `name` in any letter
 // case. A name longer than MaxName characters is in no row.

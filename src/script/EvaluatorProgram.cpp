@@ -138,7 +138,7 @@ inline void CEvaluator::Impl::Limit(const SProgram& program, double& value, int3
         value = kLimit;
         st.text.assign(program.text);
         st.pos = size_t(position);
-        Fail(23, "");
+        Fail(kEvalErrorOverflow, "");
     }
 }
 

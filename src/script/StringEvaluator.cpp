@@ -153,7 +153,7 @@ void CEvaluator::Impl::AppendTerm(std::string& out)
         AppendToken(out);
         return;
     }
-    Fail(10, kMixingError);
+    Fail(kEvalErrorExplained, kMixingError);
 }
 
 void CEvaluator::Impl::AppendLiteral(std::string& out)
@@ -166,7 +166,7 @@ void CEvaluator::Impl::AppendLiteral(std::string& out)
             out.resize(mark);
             st.cur = 0;
             st.end = true;
-            Fail(10, "Missing ' on the end of constant string.");
+            Fail(kEvalErrorExplained, "Missing ' on the end of constant string.");
             return;
         }
         const char c = text[st.pos++];
@@ -230,7 +230,7 @@ void CEvaluator::Impl::AppendToken(std::string& out)
         Advance();
     }
     if (st.end) {
-        Fail(10, "Expecting >");
+        Fail(kEvalErrorExplained, "Expecting >");
         return;
     }
     token += '>';
