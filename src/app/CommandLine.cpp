@@ -254,8 +254,7 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
 std::string PlayerUsage()
 {
     return "Usage: qlxplayer [OPTIONS] [PROJECT-OR-STAND-ALONE] [ARGS...]\n"
-           "Plays a Quillanex project (.qxd) or stand-alone file; with no project, the project\n"
-           "appended to this player.\n"
+           "Plays a Quillanex project (.qxd) or stand-alone file.\n"
            "\n"
            "Options (only before the project; \"--\" ends them):\n"
            "  --help               show this text and end\n"

@@ -1,7 +1,7 @@
 // qxd pack IN.qxd -o GAME [--one-instance] [--guid G] [--player FILE]
 //
 // A stand-alone Linux player: the plain player binary, the project and the stand-alone trailer.
-// The player is found beside qxd (installed side by side, or in the build tree), or given.
+// The player is found beside qxd, in its installed folder or in the build tree, or given.
 
 #include "app/StandAlone.h"
 #include "Qxd.h"
@@ -26,9 +26,11 @@ std::string FindBarePlayer()
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
+    // Beside qxd, in the installed libexec folder, or in the build tree.
     const std::filesystem::path folder = self.parent_path();
     for (const std::filesystem::path& candidate :
-         {folder / kBarePlayerName, folder / ".." / ".." / "src" / "app" / kBarePlayerName}) {
+         {folder / kBarePlayerName, folder / QLX_BARE_PLAYER_FROM_BINDIR / kBarePlayerName,
+          folder / ".." / ".." / "src" / "app" / kBarePlayerName}) {
         if (std::filesystem::is_regular_file(candidate, error))
             return candidate.lexically_normal().string();
     }
