@@ -33,7 +33,8 @@ bool UsesPointerShape(int32_t kind)
 {
     switch (kind) {
     case kKindText: case kKindRectangle: case kKindBitmap: case kKindHotSpot: case kKindBitmapButton:
-    case kKindCircle: case kKindTextButton: case kKindPolygon: case kKindMatrix: case kKindEditBox: case 30:
+    case kKindCircle: case kKindTextButton: case kKindPolygon: case kKindMatrix: case kKindEditBox:
+    case kKindPictureShape:
         return true;
     default:
         return false;

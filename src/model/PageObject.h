@@ -6,6 +6,7 @@
 
 #include "model/Geometry.h"
 #include "model/LogFont.h"
+#include "model/ObjectKinds.h"
 #include "model/Picture.h"
 #include "model/Script.h"
 
@@ -28,33 +29,6 @@ class CListBoxOb;
 class CParagraphLayout;
 class IChildWindow;
 class IScrollBarWindow;
-
-enum EObjectKind : int32_t {
-    kKindText = 1,
-    kKindRectangle = 2,
-    kKindBitmap = 3,
-    kKindHotSpot = 4,
-    kKindBitmapButton = 5,
-    kKindLine = 6,
-    kKindCircle = 7,
-    kKindGroup = 10,
-    kKindTextButton = 11,
-    kKindVideo = 12,
-    kKindPolygon = 13,
-    kKindMetafile = 14,
-    kKindParagraph = 15,
-    kKindAnimatedGif = 16,
-    kKindScript = 17,
-    kKindMatrix = 19,
-    kKindEffect = 20,
-    kKindEditBox = 22,
-    kKindMci = 23,
-    kKindExternalWindow = 24,
-    kKindWebBrowser = 25,
-    kKindFlash = 27,
-    kKindTimerObject = 28,
-    kKindListBox = 29,
-};
 
 // Click actions (the action field).
 enum EClickAction : int32_t {

@@ -5,6 +5,7 @@
 #include "PlayerWndFixture.h"
 
 #include "model/ObjectKinds.h"
+#include "render/page/Compositor.h"
 #include "script/CommandTable.h"
 #include "script/ScriptRunner.h"
 
@@ -26,10 +27,18 @@ constexpr std::string_view kCommandsNotBuiltYet[] = {
     "Clipboard", "InstallFont", "LoadText",
 };
 
+// Kinds the table calls drawn whose drawing is not built yet.
+constexpr int32_t kKindsNotDrawnYet[] = {kKindExternalWindow};
+
 bool NotBuiltYet(std::string_view name)
 {
     return std::find(std::begin(kCommandsNotBuiltYet), std::end(kCommandsNotBuiltYet), name) !=
            std::end(kCommandsNotBuiltYet);
+}
+
+bool NotDrawnYet(int32_t kind)
+{
+    return std::find(std::begin(kKindsNotDrawnYet), std::end(kKindsNotDrawnYet), kind) != std::end(kKindsNotDrawnYet);
 }
 
 class PlayerTablesTest : public test::CPlayerWndFixture {
@@ -57,6 +66,22 @@ TEST_F(PlayerTablesTest, CommandsHaveHandlersExactlyWhereTheirOwnerIsBuilt)
         EXPECT_EQ(command->name, name);
         EXPECT_TRUE(command->owner == ECommandOwner::Media || command->owner == ECommandOwner::System);
         EXPECT_EQ(std::count(std::begin(kCommandsNotBuiltYet), std::end(kCommandsNotBuiltYet), name), 1);
+    }
+}
+
+TEST_F(PlayerTablesTest, KindsHaveDrawersExactlyWhereTheTableDrawsThem)
+{
+    const CCompositor& compositor = player->Compositor();
+    for (int32_t kind = 0; kind <= CCompositor::kMaxKind; ++kind) {
+        SCOPED_TRACE(kind);
+        const SObjectKindInfo* row = ObjectKindInfo(kind);
+        const bool drawn = row && row->drawn && !NotDrawnYet(kind);
+        EXPECT_EQ(compositor.HasDrawer(kind), drawn);
+    }
+    for (int32_t kind : kKindsNotDrawnYet) {
+        const SObjectKindInfo* row = ObjectKindInfo(kind);
+        ASSERT_NE(row, nullptr) << kind;
+        EXPECT_TRUE(row->drawn) << kind;
     }
 }
 

@@ -17,8 +17,6 @@ namespace qlx {
 
 namespace {
 
-constexpr int32_t kKindPictureShape = 30;   // picture-outlined object of later versions
-
 bool Refits(int32_t kind)
 {
     return kind == kKindBitmap || kind == kKindPolygon || kind == kKindPictureShape;

@@ -8,8 +8,6 @@ namespace qlx {
 
 namespace {
 
-constexpr int kKindPictureShape = 30;
-
 // Whether the point lies on the polygon drawn filled and outlined, as a pixel of a picture of the
 // object's size would show it: a one-pixel device placed at the point draws just that pixel.
 bool InsideOutlinePolygon(const CPageObject& o, SPoint p)
