@@ -72,6 +72,9 @@ void CPlayerObjects::OnShowChildWindows(CPageObject& object, bool visible)
     for (const auto& bar : object.scrollBars)
         if (bar)
             bar->SetVisible(visible);
+    // The bars lie beside the frame, outside the rectangle that the caller repaints.
+    if (const SRect area = RectWithScrollBars(object); area != object.rect.Normalized())
+        m_services.loop->Invalidate(area);
 }
 
 bool CPlayerObjects::OnEditBoxMouse(CPageObject& object, SPoint point, EEditBoxMouse what)

@@ -78,7 +78,8 @@ void CPlayerWnd::HandleDeleteObject(SDeleteObjectRequest* request)
             object = candidate.get();
     if (!object)
         return;
-    SRect rect = object->rect;
+    // Its scroll bars go with it, beside its rectangle.
+    const SRect rect = PaintedBounds(*object);
     if (m_pressedObject == object)
         m_pressedObject = nullptr;
     for (auto& [p, input] : m_pageInput) {

@@ -173,8 +173,14 @@ void CPlayerWnd::FadeTimerFired(uint32_t id)
         for (auto& object : page->objects) {
             if (!object->fadeRunning)
                 continue;
-            running = FadeStep(*object) || running;
-            Repaint(object->rect, 2);
+            if (FadeStep(*object)) {
+                running = true;
+                Repaint(object->rect, 2);
+                continue;
+            }
+            // Faded out: hidden, with its scroll bars and windows.
+            ObjectHooks()->ShowChildWindows(*object, false);
+            Repaint(PaintedBounds(*object), 2);
         }
     }
     if (!running)

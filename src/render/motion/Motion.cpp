@@ -106,13 +106,16 @@ void CMotion::RegisterCommands()
     m_runner.RegisterCommand(kCmdReorderObject, [this](SCommandContext& c) { return Reorder(c); });
 }
 
-void CMotion::MoveObjectTo(CPage* page, CPageObject& object, int x, int y, bool refit)
+SRect CMotion::MoveObjectTo(CPage* page, CPageObject& object, int x, int y, bool refit)
 {
     std::vector<const CPageObject*> active;
-    Move(page, object, x, y, refit, active);
+    SRect area;
+    Move(page, object, x, y, refit, active, area);
+    return area;
 }
 
-void CMotion::Move(CPage* page, CPageObject& o, int x, int y, bool refit, std::vector<const CPageObject*>& active)
+void CMotion::Move(CPage* page, CPageObject& o, int x, int y, bool refit, std::vector<const CPageObject*>& active,
+                   SRect& area)
 {
     const SPoint delta{x - o.rect.left, y - o.rect.top};
     if (o.kind == kKindGroup && page) {
@@ -120,12 +123,14 @@ void CMotion::Move(CPage* page, CPageObject& o, int x, int y, bool refit, std::v
         for (const std::string& name : o.stringList) {
             CPageObject* member = page->FindObject(name, true);
             if (member && std::find(active.begin(), active.end(), member) == active.end())
-                Move(page, *member, member->rect.left + delta.x, member->rect.top + delta.y, false, active);
+                Move(page, *member, member->rect.left + delta.x, member->rect.top + delta.y, false, active, area);
         }
         active.pop_back();
     }
+    area = SRect::Union(area, RectWithScrollBars(o));
     o.rect = SRect{x, y, x + o.rect.Width(), y + o.rect.Height()};
     FollowWindows(o, delta, refit);
+    area = SRect::Union(area, RectWithScrollBars(o));
 }
 
 void CMotion::FollowWindows(CPageObject& o, SPoint delta, bool refit)
@@ -169,8 +174,7 @@ ECommandResult CMotion::MoveObject(SCommandContext& c)
         o.rect.bottom = o.rect.top + v[3];
         refit = true;
     }
-    MoveObjectTo(c.page, o, v[0], v[1], refit);
-    c.AddDirty(RectWithScrollBars(o).Inflated(1, 1));
+    c.AddDirty(MoveObjectTo(c.page, o, v[0], v[1], refit).Inflated(1, 1));
     if (o.kind == kKindVideo && o.childWindow && m_hooks)
         m_hooks->VideoMoved(o);
     return ECommandResult::Continue;

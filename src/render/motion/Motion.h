@@ -70,15 +70,17 @@ public:
     // Moves the object so that its top-left corner is (x, y), keeping its size. A Group first
     // moves the members of its list found on `page` by the same distance (nested groups too).
     // With `refit`, a Bitmap, Polygon or kind 30 object has its picture fitted to the frame again;
-    // without it only its scroll bars move.
-    void MoveObjectTo(CPage* page, CPageObject& object, int x, int y, bool refit);
+    // without it only its scroll bars move. Returns the page area the move changed: where each
+    // moved object lay and lies now, scroll bars included.
+    SRect MoveObjectTo(CPage* page, CPageObject& object, int x, int y, bool refit);
 
     ECommandResult MoveObject(SCommandContext& c);
     ECommandResult MoveTo(SCommandContext& c);
     ECommandResult Reorder(SCommandContext& c);
 
 private:
-    void Move(CPage* page, CPageObject& object, int x, int y, bool refit, std::vector<const CPageObject*>& active);
+    void Move(CPage* page, CPageObject& object, int x, int y, bool refit, std::vector<const CPageObject*>& active,
+              SRect& area);
     void FollowWindows(CPageObject& object, SPoint delta, bool refit);
 
     CScriptRunner& m_runner;

@@ -3,6 +3,7 @@
 #include "render/motion/Motion.h"
 
 #include "model/PageManager.h"
+#include "render/objects/BitmapObject.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
@@ -70,11 +71,10 @@ ECommandResult CMotion::MoveTo(SCommandContext& c)
     CPage* page = c.page;
     IScriptHost& host = c.runner.Host();
     const SPoint from{object->rect.left, object->rect.top};
-    c.AddDirty(object->rect.Inflated(1, 1));
+    c.AddDirty(RectWithScrollBars(*object).Inflated(1, 1));
     for (int i = 1; i <= steps; ++i) {
         const SPoint at = MoveToPoint(from, to, i, steps, mode);
-        MoveObjectTo(page, *object, at.x, at.y, false);
-        c.AddDirty(object->rect.Inflated(1, 1));
+        c.AddDirty(MoveObjectTo(page, *object, at.x, at.y, false).Inflated(1, 1));
         // The pump reports only the end of the application: a page change does not end the move.
         const uint32_t moved = host.TickCount();
         while (uint32_t(host.TickCount() - moved) < kMoveToStepMs) {
@@ -86,8 +86,7 @@ ECommandResult CMotion::MoveTo(SCommandContext& c)
             return ECommandResult::Continue;
         host.Invalidate(c.dirty, true);
     }
-    MoveObjectTo(page, *object, to.x, to.y, false);
-    c.AddDirty(object->rect.Inflated(1, 1));
+    c.AddDirty(MoveObjectTo(page, *object, to.x, to.y, false).Inflated(1, 1));
     host.Invalidate(c.dirty, true);
     return ECommandResult::Continue;
 }

@@ -165,31 +165,37 @@ void DrawBitmapObject(SDrawContext& ctx, CPageObject& o)
     }
     CDrawDevice& dc = ctx.dc;
     const SRect frame = DrawRect(o);
-    const int s = ctx.compositor.ChildWindowFactory() ? ctx.compositor.ChildWindowFactory()->ScrollBarSize() : 16;
     const auto& hBar = o.scrollBars[0];
     const auto& vBar = o.scrollBars[1];
-    const CPicture& picture = DisplayedPicture(o);
-    const bool painted = o.scrollBarsAllowed && !o.linked && !o.fitToFrame && !hBar && !vBar &&
-                         PicturePresent(o.pictures[0]);
-    const bool paintH = painted && picture.width != frame.Width();
-    const bool paintV = painted && picture.height != frame.Height();
+    const SPaintedBars painted = PaintedBarsOf(o);
     if (o.frameBackground) {
         SRect fill = frame;
-        fill.bottom += hBar ? hBar->Rect().Height() : paintH ? s : 0;
-        fill.right += vBar ? vBar->Rect().Width() : paintV ? s : 0;
+        fill.bottom += hBar ? hBar->Rect().Height() : painted.horizontal ? kPaintedBarSize : 0;
+        fill.right += vBar ? vBar->Rect().Width() : painted.vertical ? kPaintedBarSize : 0;
         dc.FillRect(fill, o.frameBackgroundColour);
     }
-    if (paintH || paintV) {
+    if (painted.horizontal || painted.vertical) {
+        const int s = kPaintedBarSize;
         const QImage strip = ScrollBarStrip(s);
-        if (paintH)
+        if (painted.horizontal)
             PaintBar(dc, strip, s, {frame.left, frame.bottom, frame.right, frame.bottom + s}, true);
-        if (paintV)
+        if (painted.vertical)
             PaintBar(dc, strip, s, {frame.right, frame.top, frame.right + s, frame.bottom}, false);
     }
     DrawPicturePlacement(dc, o, frame);
     for (const auto& bar : o.scrollBars)
         if (bar)
             PaintBarWindow(dc, *bar);
+}
+
+SPaintedBars PaintedBarsOf(const CPageObject& o)
+{
+    if (o.kind != kKindBitmap || !o.scrollBarsAllowed || o.linked || o.fitToFrame || o.scrollBars[0] ||
+        o.scrollBars[1] || !PicturePresent(o.pictures[0]))
+        return {};
+    const CPicture& picture = DisplayedPicture(o);
+    const SRect frame = o.rect.Normalized();
+    return {picture.width != frame.Width(), picture.height != frame.Height()};
 }
 
 // ---- origin and scroll-bar windows ---------------------------------------------------------------
@@ -243,10 +249,16 @@ void DestroyScrollBars(CPageObject& o)
 
 SRect RectWithScrollBars(const CPageObject& o)
 {
-    SRect r = o.rect;
+    const SRect frame = o.rect.Normalized();
+    SRect r = frame;
     for (const auto& bar : o.scrollBars)
         if (bar)
             r = SRect::Union(r, bar->Rect());
+    const SPaintedBars painted = PaintedBarsOf(o);
+    if (painted.horizontal)
+        r = SRect::Union(r, {frame.left, frame.bottom, frame.right, frame.bottom + kPaintedBarSize});
+    if (painted.vertical)
+        r = SRect::Union(r, {frame.right, frame.top, frame.right + kPaintedBarSize, frame.bottom});
     return r;
 }
 

@@ -32,7 +32,18 @@ void SetPictureOrigin(CPageObject& object, int x, int y);
 void CreateScrollBars(CPageObject& object, IChildWindowFactory* factory,
                       std::function<void(const SRect&)> invalidate);
 void DestroyScrollBars(CPageObject& object);
-// The object's rectangle with its scroll bars.
+
+// Without bar windows (while printing, or with its panning locked) a Bitmap whose picture does not
+// fit its frame paints its bars itself, in strips of this thickness under and right of the frame.
+constexpr int kPaintedBarSize = 16;
+struct SPaintedBars {
+    bool horizontal = false;
+    bool vertical = false;
+};
+SPaintedBars PaintedBarsOf(const CPageObject& object);
+
+// The object's rectangle with its scroll bars, windows or painted: all of the page it covers, so
+// what hides, moves or re-fits it repaints this before and after.
 SRect RectWithScrollBars(const CPageObject& object);
 
 // Re-fits the picture after the frame changed (or when an old record asks for its display picture

@@ -1,5 +1,6 @@
 #include "render/page/Compositor.h"
 
+#include "render/objects/BitmapObject.h"
 #include "render/pixels/PictureOps.h"
 
 #include <algorithm>
@@ -328,10 +329,7 @@ SRect PaintedBounds(const CPageObject& object)
         r.right += 1;
         r.bottom += 1;
     }
-    for (const auto& bar : object.scrollBars)
-        if (bar)
-            r = SRect::Union(r, bar->Rect());
-    return r;
+    return SRect::Union(r, RectWithScrollBars(object));
 }
 
 CRegion RegionAbove(CPageManager* pages, const CPage& page, size_t index)
