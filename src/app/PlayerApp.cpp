@@ -3,6 +3,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/Launcher.h"
 #include "app/PlayerWnd.h"
+#include "app/ProjectFile.h"
 #include "app/RunLog.h"
 #include "app/SingleInstance.h"
 #include "app/StandAlone.h"
@@ -54,14 +55,6 @@ SLocalTime LocalTimeOf(const QDateTime& time)
     return t;
 }
 
-// Whether a file starts with a project's magic string (a length byte and "Quillanex...").
-bool LooksLikeProject(const std::vector<uint8_t>& bytes)
-{
-    constexpr std::string_view magic = kMagicWord;
-    return bytes.size() > magic.size() && bytes[0] >= magic.size()
-        && std::equal(magic.begin(), magic.end(), bytes.begin() + 1);
-}
-
 } // namespace
 
 CPlayerApp::CPlayerApp(SAppIo io) : m_io(std::move(io))
@@ -80,7 +73,11 @@ bool CPlayerApp::IsWindowsForm(std::string_view path)
 
 int CPlayerApp::Fail(const std::string& message, int status)
 {
-    m_io.err("qlxplayer: " + message + "\n");
+    // The player's own texts may end with a line break of their own.
+    std::string_view text = message;
+    while (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    m_io.err("qlxplayer: " + std::string(text) + "\n");
     return status;
 }
 
@@ -130,6 +127,8 @@ struct CPlayerApp::SRun {
     std::vector<uint8_t> projectBytes;
     std::vector<uint8_t> appendedBytes;         // the fallback when a project file fails to load
     std::optional<std::string> projectFolder;  // set when a separate project file is played
+    std::string playedHost;                    // host path of the file whose project is played
+    bool loadFailureNamed = false;             // the plain player: a failed load is its own box
     CSingleInstance instance;
     CPathMacros macros;
     std::optional<CProfileStore> profile;
@@ -323,21 +322,34 @@ std::optional<int> CPlayerApp::FindProject(SRun& run)
 {
     // A stand-alone file given as argument 0, else this player's own trailer (a project file given
     // as argument 0 replaces its project), else a project file.
+    const bool ownIsStandAlone = HasStandAloneTrailer(m_io.ownExecutable);
+    if (run.arguments.empty() && !ownIsStandAlone) {
+        if (std::optional<int> status = AskForProject(run))
+            return status;
+    }
     const std::vector<std::string>& arguments = run.arguments;
     const std::string& project = run.options.project;
     const std::string argumentHost = arguments.empty() ? std::string()
         : IsWindowsForm(arguments[0]) ? run.files->ToHost(arguments[0]).value_or(project) : project;
     run.programPath = run.ToWindows(m_io.ownExecutable);
+    if (!ownIsStandAlone) {
+        // The plain player plays argument 0, so a file it cannot play is an error naming the file.
+        const SProjectFileCheck check = CheckProjectFile(argumentHost);
+        if (check.kind == EProjectFileKind::Unusable)
+            return ShowFailure(run, check.problem);
+        run.loadFailureNamed = true;
+    }
+    run.playedHost = argumentHost.empty() ? m_io.ownExecutable : argumentHost;
     const bool argumentIsStandAlone = !argumentHost.empty() && HasStandAloneTrailer(argumentHost);
-    const bool ownIsStandAlone = HasStandAloneTrailer(m_io.ownExecutable);
     if (argumentIsStandAlone || ownIsStandAlone) {
         const std::string host = argumentIsStandAlone ? argumentHost : m_io.ownExecutable;
         if (argumentIsStandAlone)
             run.programPath = arguments[0];
-        SStandAloneResult standAlone = ReadStandAlone(host, run.programPath);
+        SStandAloneResult standAlone = ReadStandAlone(host, host);
         if (!standAlone.ok())
             return ShowFailure(run, standAlone.message);
         run.projectBytes = std::move(standAlone.project);
+        run.playedHost = host;
         run.startUp.oneInstance = standAlone.oneInstance;
         run.startUp.guid = standAlone.guid;
     }
@@ -349,13 +361,27 @@ std::optional<int> CPlayerApp::FindProject(SRun& run)
             run.projectBytes = std::move(*bytes);
             run.projectFolder = FolderOfPath(arguments[0]);
         } else if (!ownIsStandAlone) {
-            return ShowFailure(run, bytes ? project + " is not a project file" : "Cannot Open " + arguments[0] + "\n");
+            return ShowFailure(run, "Cannot open " + argumentHost + ": it cannot be read");
         }
     }
-    if (run.projectBytes.empty()) {
+    return std::nullopt;
+}
+
+std::optional<int> CPlayerApp::AskForProject(SRun& run)
+{
+    SFileDialog dialog;
+    dialog.filter = kProjectFileFilter;
+    dialog.title = "Open a Quillanex project";
+    std::optional<std::string> chosen = run.backEnd.dialogs->OpenFile(dialog);
+    if (!chosen) {
+        // Closing the dialog in a window is the user's choice; a headless run has nothing to do.
+        if (!run.options.headless)
+            return 0;
         m_io.err(PlayerUsage());
-        return Fail("no project to play: this player carries none, so give a project or stand-alone file");
+        return Fail("no project to play: give a project or stand-alone file");
     }
+    run.options.project = IsWindowsForm(*chosen) ? run.files->ToHost(*chosen).value_or(*chosen) : *chosen;
+    SplitProjectCommandLine(run);
     return std::nullopt;
 }
 
@@ -428,14 +454,21 @@ int CPlayerApp::Play(SRun& run)
     MakeServices(run, services);
     CPlayerWnd player(services);
     player.SetStartUp(run.startUp);
-    // A project file that cannot be read gives way to the appended project without a word.
-    bool loaded = player.LoadProjectBytes(run.projectBytes, !run.appendedBytes.empty());
+    // A project file that cannot be read gives way to the appended project without a word; one
+    // that the plain player was given is an error that names it.
+    const bool quiet = !run.appendedBytes.empty() || run.loadFailureNamed;
+    bool loaded = player.LoadProjectBytes(run.projectBytes, quiet);
     if (!loaded && !run.appendedBytes.empty()) {
+        run.playedHost = m_io.ownExecutable;
         run.macros.SetExecutablePath(run.programPath);
         loaded = player.LoadProjectBytes(run.appendedBytes);
     }
-    if (!loaded)
-        return 1;
+    if (!loaded) {
+        const std::string message =
+            DamagedProjectMessage(run.playedHost, player.LoadFailureReason(), player.LoadTruncatedAt());
+        // The player has shown its own messages for the project of a stand-alone file it runs as.
+        return run.loadFailureNamed ? ShowFailure(run, message) : Fail(message);
+    }
     m_projectVersion = player.ProjectVersion();
 
     SBackEnd& b = run.backEnd;

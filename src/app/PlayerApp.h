@@ -61,6 +61,8 @@ private:
     void MakeBackEnd(SRun& run);
     void SplitProjectCommandLine(SRun& run);
     std::optional<int> FindProject(SRun& run);
+    // The open dialog of a player started without a project.
+    std::optional<int> AskForProject(SRun& run);
     std::optional<int> TakeSingleInstance(SRun& run);
     void SetUpPathMacros(SRun& run);
     void MakeServices(SRun& run, SPlayerServices& services);

@@ -188,6 +188,8 @@ bool CPlayerWnd::ReadProject(std::span<const uint8_t> bytes, bool quietFailure)
 
     CProjectLoadResult result = LoadProject(bytes, options);
     m_loadFailed = !result.ok;
+    m_loadFailureReason = result.error;
+    m_loadTruncatedAt = result.truncatedAt;
     if (!result.ok && quietFailure)
         return false;
     for (const std::string& message : result.messages)

@@ -196,6 +196,9 @@ public:
     // Reads a project from a separate file (Windows path) and replaces the current one.
     bool OpenProjectFile(std::string_view windowsPath);
     bool LoadFailed() const { return m_loadFailed; }
+    // Why the last read of a project failed, and where its data ended when it was cut short.
+    const std::string& LoadFailureReason() const { return m_loadFailureReason; }
+    std::optional<size_t> LoadTruncatedAt() const { return m_loadTruncatedAt; }
     // The window's initialisation: shapes and places the window and starts the first page.
     void OnInitDialog();
     // An activation by a second copy (its executable's file name and raw command line).
@@ -365,6 +368,8 @@ private:
     std::string m_startPage;
     bool m_startupFlag = false;
     bool m_loadFailed = false;
+    std::string m_loadFailureReason;
+    std::optional<size_t> m_loadTruncatedAt;
     int32_t m_projectVersion = 30;
     std::vector<std::string> m_arguments;
     std::string m_pendingProjectPath;

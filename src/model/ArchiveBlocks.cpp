@@ -50,7 +50,7 @@ bool ReadPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture
         return false;
     // The buffer is filled from the stream, so it can never be larger than what is left.
     if (uint64_t(bytes) > archive.Remaining()) {
-        archive.Fail(kMsgEndOfData);
+        archive.RanOut();
         return false;
     }
     AllocatePicture(picture, width, height);

@@ -58,10 +58,17 @@ bool CArchiveReader::Need(size_t n)
     if (m_context->failed)
         return false;
     if (Remaining() < n) {
-        Fail(kMsgEndOfData);
+        RanOut();
         return false;
     }
     return true;
+}
+
+void CArchiveReader::RanOut()
+{
+    if (!m_context->failed && m_context->fileEnd && m_data.data() + m_data.size() == m_context->fileEnd)
+        m_context->ranOutAtFileEnd = true;
+    Fail(kMsgEndOfData);
 }
 
 bool CArchiveReader::CheckCount(int64_t count, size_t minBytesEach)
@@ -72,7 +79,7 @@ bool CArchiveReader::CheckCount(int64_t count, size_t minBytesEach)
         return true;
     // Division keeps a huge count from overflowing the product.
     if (minBytesEach > 0 && static_cast<uint64_t>(count) > Remaining() / minBytesEach) {
-        Fail(kMsgEndOfData);
+        RanOut();
         return false;
     }
     return true;

@@ -26,6 +26,10 @@ struct CReadContext {
     bool failed = false;
     std::string failure;
     const CLoadOptions* options = nullptr;   // null: defaults
+    // The end of the whole file being read, when known: a read that runs out of data there means
+    // the file is cut short, rather than that a packed layer or a block inside it is damaged.
+    const uint8_t* fileEnd = nullptr;
+    bool ranOutAtFileEnd = false;
 };
 
 class CArchiveReader {
@@ -59,6 +63,8 @@ public:
 
     // The load must stop: the message (if any) is shown, and every later read yields nothing.
     void Fail(std::string_view message);
+    // The end-of-data failure: the data holds less than a read or a count asks for.
+    void RanOut();
     bool Failed() const { return m_context->failed; }
     // A message shown while reading goes on.
     void Report(std::string_view message);

@@ -118,6 +118,7 @@ CProjectLoadResult LoadProject(std::span<const uint8_t> data, const CLoadOptions
     CProjectLoadResult result;
     CReadContext context;
     context.options = &options;
+    context.fileEnd = data.data() + data.size();
     if (options.previousSettings)
         result.settings = *options.previousSettings;
     result.settings.fullScreenForce = false;
@@ -137,6 +138,8 @@ CProjectLoadResult LoadProject(std::span<const uint8_t> data, const CLoadOptions
     result.messages = std::move(context.messages);
     if (!ok) {
         result.error = context.failure.empty() ? std::string(kMsgEndOfData) : context.failure;
+        if (context.ranOutAtFileEnd && result.error == kMsgEndOfData)
+            result.truncatedAt = data.size();
         // Destroying the half-read pages also deletes the embedded files already written.
         result.pageManager.reset();
     } else if (!result.pageManager) {

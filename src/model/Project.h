@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ struct CProjectLoadResult {
     // Why the load failed; also set for failures the player does not show (a wrong magic).
     std::string error;
     bool silentFailure = false;      // the player shows nothing for this failure
+    // Set when the load failed because the data ended too soon: its size, where it is cut.
+    std::optional<size_t> truncatedAt;
     int32_t version = 0;             // as the magic gives it (above 30 is read as 30)
     bool packed = false;             // the record was inside a packed outer layer
     CProjectSettings settings;

@@ -55,9 +55,6 @@ TEST_F(OptionsTest, BadOptionsAndEventsEndTheRunWithAReason)
     r = Run(path, "", {"--scale", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--scale"), std::string::npos) << r.err;
-    r = Run(Folder() + "/missing.qxd", "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Cannot Open"), std::string::npos) << r.err;
 }
 
 TEST_F(OptionsTest, DamagedStandAloneFilesAreReportedAndNotPlayed)

@@ -225,6 +225,38 @@ TEST(ProjectRecord, PackedOuterLayer)
     EXPECT_EQ(s.settings.title, "Packed");
 }
 
+TEST(ProjectRecord, ACutProjectSaysWhereItEndsAndADamagedLayerDoesNot)
+{
+    CProjectBuilder project;
+    project.Page().name = "One";
+    project.AddObject(kKindText, "Hello", {0, 0, 40, 20}).text = "Hello";
+    const std::vector<uint8_t> whole = project.Build();
+    ASSERT_TRUE(Load(whole).ok);
+    for (size_t size = 13; size < whole.size(); size += 7) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+        CProjectLoadResult r = Load(cut);
+        ASSERT_FALSE(r.ok) << size;
+        EXPECT_EQ(r.error, kMsgEndOfData) << size;
+        EXPECT_EQ(r.truncatedAt, std::optional<size_t>(size)) << size;
+    }
+
+    // A layer stored inside the record that is shorter than its record: the data inside ends,
+    // not the file.
+    CWriteOptions plain;
+    plain.version = 13;
+    const std::vector<uint8_t> inner = project.Build(plain);
+    CArchiveWriter stored(13);
+    stored.WriteString("Quillanex13");
+    stored.WriteInt(1);
+    stored.WriteInt(int32_t(inner.size() - 10));
+    stored.WriteInt(0);
+    stored.WriteBytes(inner);
+    CProjectLoadResult damaged = Load(stored.Bytes());
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_EQ(damaged.error, kMsgEndOfData);
+    EXPECT_FALSE(damaged.truncatedAt.has_value());
+}
+
 TEST(ProjectRecord, CorrectionsOfTheWindowSettings)
 {
     const struct {
