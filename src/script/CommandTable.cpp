@@ -1,5 +1,6 @@
 #include "script/CommandTable.h"
 
+#include "model/Script.h"
 #include "platform/AsciiCase.h"
 
 namespace qlx {
@@ -8,7 +9,7 @@ namespace {
 
 constexpr bool IsControlCode(int32_t code)
 {
-    return (code >= 99 && code <= 107) || code == 200;
+    return (code >= kCodeAssignment && code <= kCodeCommentLast) || code == kCodeComment;
 }
 
 // Codes are stored in projects, so a slip in the table would silently misread every script that
@@ -51,7 +52,7 @@ constexpr auto kCodeIndex = MakeCodeIndex();
 constexpr bool CodesAreDense()
 {
     for (int32_t code = 0; code <= kMaxCommandCode; ++code) {
-        if ((kCodeIndex[size_t(code)] < 0) != (IsControlCode(code) || (code > 107 && code < 200)))
+        if ((kCodeIndex[size_t(code)] < 0) != (IsControlCode(code) || (code > kCodeCommentLast && code < kCodeComment)))
             return false;
     }
     return true;

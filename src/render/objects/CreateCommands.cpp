@@ -44,19 +44,6 @@ std::vector<std::string> SplitCreateFields(std::string_view parameter, size_t te
 
 namespace {
 
-enum ECreateCode : int32_t {
-    kCodeCreateCircle = 250,
-    kCodeCreateHotSpot = 251,
-    kCodeCreateLine = 252,
-    kCodeCreateRectangle = 253,
-    kCodeCreateScript = 254,
-    kCodeCreateText = 255,
-    kCodeCreateTextButton = 256,
-    kCodeCreateLineAB = 257,
-    kCodeCreateParagraph = 258,
-    kCodeDeleteObject = 249,
-};
-
 // The fields of one creation line: numbers evaluated and truncated, empty or missing fields take
 // their defaults.
 class CFields {
@@ -146,28 +133,28 @@ struct SCreateRow {
 };
 
 const SCreateRow kCreateRows[] = {
-    {kCodeCreateCircle, SIZE_MAX,
+    {kCmdCreateCircle, SIZE_MAX,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          return CreateCircle(p, n, f.Box(50, 50), f.Colour(5));
      }},
-    {kCodeCreateRectangle, SIZE_MAX,
+    {kCmdCreateRectangle, SIZE_MAX,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          return CreateRectangle(p, n, f.Box(50, 50), f.Colour(5));
      }},
-    {kCodeCreateLine, SIZE_MAX,
+    {kCmdCreateLine, SIZE_MAX,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          const int x = f.Number(1, 0), y = f.Number(2, 0);
          return CreateLine(p, n, {x, y}, {x + f.Number(3, 50), y + f.Number(4, 50)}, f.Colour(5));
      }},
-    {kCodeCreateLineAB, SIZE_MAX,
+    {kCmdCreateLineAB, SIZE_MAX,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          return CreateLine(p, n, {f.Number(1, 0), f.Number(2, 0)}, {f.Number(3, 50), f.Number(4, 50)}, f.Colour(5));
      }},
-    {kCodeCreateHotSpot, SIZE_MAX,
+    {kCmdCreateHotSpot, SIZE_MAX,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          return CreateHotSpot(p, n, f.Box(50, 50));
      }},
-    {kCodeCreateText, 3,
+    {kCmdCreateText, 3,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices& s) -> CPageObject& {
          TextMeasureFunction measure;
          if (CCompositor* compositor = s.compositor)
@@ -176,18 +163,18 @@ const SCreateRow kCreateRows[] = {
              };
          return CreateText(p, n, {f.Number(1, 0), f.Number(2, 0)}, f.Text(3, "Text"), measure);
      }},
-    {kCodeCreateTextButton, 5,
+    {kCmdCreateTextButton, 5,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          const CRect box = f.Box(80, 25);
          CPageObject& o = CreateTextButton(p, n, {box.left, box.top}, f.Text(5, "Button"));
          o.rect = box;
          return o;
      }},
-    {kCodeCreateParagraph, 5,
+    {kCmdCreateParagraph, 5,
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices&) -> CPageObject& {
          return CreateParagraph(p, n, f.Box(80, 80), f.Text(5, "Paragraph"));
      }},
-    {kCodeCreateScript, SIZE_MAX,
+    {kCmdCreateScript, SIZE_MAX,
      [](CPage& p, const std::string& n, const CFields&, const SRenderCommandServices&) -> CPageObject& {
          return CreateScript(p, n, {0, 0});
      }},
@@ -231,7 +218,7 @@ void RegisterRenderCommands(CScriptRunner& runner, SRenderCommandServices servic
             return ECommandResult::Continue;
         });
     }
-    runner.RegisterCommand(kCodeDeleteObject, [services](SCommandContext& c) {
+    runner.RegisterCommand(kCmdDeleteObject, [services](SCommandContext& c) {
         if (!c.object || !services.postDeleteObject)
             return ECommandResult::Continue;
         if (CPage* page = PageHolding(c.runner.Host().PageManager(), c.object))

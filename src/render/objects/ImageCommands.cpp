@@ -9,6 +9,7 @@
 #include "render/objects/Matrix.h"
 #include "render/page/Compositor.h"
 #include "render/pixels/PictureOps.h"
+#include "script/CommandTable.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptRunner.h"
@@ -19,12 +20,6 @@
 namespace qlx {
 
 namespace {
-
-enum EImageCode : int32_t {
-    kCodeMatrixSet = 74,
-    kCodeMatrixGet = 75,
-    kCodeImageOpacity = 243,
-};
 
 // A picture file larger than this is not read for a page background.
 constexpr uint64_t kMaxPictureFileBytes = 256u << 20;
@@ -126,9 +121,9 @@ bool SetPageBackgroundFromFile(CPage& page, std::string_view fileName, std::span
 
 void RegisterImageCommands(CScriptRunner& runner, const SRenderCommandServices& services)
 {
-    runner.RegisterCommand(kCodeImageOpacity, ImageOpacity);
-    runner.RegisterCommand(kCodeMatrixSet, MatrixSetCommand);
-    runner.RegisterCommand(kCodeMatrixGet, MatrixGetCommand);
+    runner.RegisterCommand(kCmdImageOpacity, ImageOpacity);
+    runner.RegisterCommand(kCmdMatrixSet, MatrixSetCommand);
+    runner.RegisterCommand(kCmdMatrixGet, MatrixGetCommand);
     const CHostFileSystem* files = services.files;
     CScriptRunner* owner = &runner;
     runner.SetBackgroundPictureLoader([files, owner](CPage& page, const std::string& path) {
