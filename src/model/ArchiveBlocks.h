@@ -36,12 +36,13 @@ bool ReadImageBody(CArchiveReader& archive, int32_t width, int32_t height, CPict
 // Header, size, bits; nullopt for size 0.
 std::optional<CMetafilePicture> ReadMetafileRecord(CArchiveReader& archive);
 
-// Decoders, exposed for the project tool and the benchmarks. Both write into out, which must hold
-// exactly the expected size; they return whether the data expanded to exactly that size.
+// Expands packed data into out, which must hold exactly the expected size; returns whether the
+// data expanded to exactly that size. Exposed for the project tool and the benchmarks.
 bool InflateExactly(std::span<const uint8_t> packed, std::span<uint8_t> out);
-// Decodes a JPEG (JFIF) stream into picture (width, height and rgb replaced). Fails on a broken
-// stream, one whose pixels exceed maxBytes, or one whose frame is far larger than its bytes could
-// describe.
+// The one JPEG decoder: stored pictures, the project tool and picture files a script names.
+// Decodes a JPEG (JFIF) stream into picture (width, height and rgb replaced). Fails, with the
+// picture cleared, on a broken stream, one whose pixels exceed maxBytes, or one whose frame is far
+// larger than its bytes could describe.
 bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes = kMaxPictureBytes);
 
 } // namespace qlx

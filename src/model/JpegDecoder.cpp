@@ -19,9 +19,8 @@ constexpr int kRowBatch = 16;
 constexpr int64_t kMaxExpansion = 2048;
 constexpr int64_t kExpansionSlack = 4096;
 
-} // namespace
-
-bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
+// The decode itself; on failure the picture may hold a part of the frame.
+bool DecodeInto(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
 {
     if (jpeg.empty())
         return false;
@@ -70,6 +69,16 @@ bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxByt
         jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return complete;
+}
+
+} // namespace
+
+bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
+{
+    if (DecodeInto(jpeg, picture, maxBytes))
+        return true;
+    picture.Clear();
+    return false;
 }
 
 } // namespace qlx

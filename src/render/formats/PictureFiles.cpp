@@ -1,20 +1,10 @@
 #include "render/formats/PictureFiles.h"
 
-#include "model/JpegErrors.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace qlx {
-
-namespace {
-
-// Above this many pixels a picture file is refused: a page background never needs more, and a
-// hostile header must not make us allocate gigabytes.
-constexpr int64_t kMaxDecodedPixels = int64_t(1) << 26;
-
-} // namespace
 
 EPictureFileType PictureFileTypeOf(std::string_view name)
 {
@@ -31,53 +21,6 @@ EPictureFileType PictureFileTypeOf(std::string_view name)
     if (e == ".BMP")
         return EPictureFileType::Bitmap;
     return EPictureFileType::None;
-}
-
-namespace {
-
-void JpegQuiet(j_common_ptr, int) {}
-
-} // namespace
-
-bool DecodeJpeg(std::span<const uint8_t> data, CPicture& out)
-{
-    out.Clear();
-    if (data.size() < 4)
-        return false;
-    jpeg_decompress_struct info;
-    SJpegErrors error;
-    info.err = UseJpegErrors(error);
-    error.base.emit_message = JpegQuiet;
-    // Everything that must survive the jump back lives outside this frame's locals.
-    CPicture* result = &out;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        result->Clear();
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    if (int64_t(info.image_width) * info.image_height > kMaxDecodedPixels || info.image_width == 0 ||
-        info.image_height == 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    result->width = int32_t(info.output_width);
-    result->height = int32_t(info.output_height);
-    result->rgb.resize(size_t(info.output_width) * info.output_height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = result->rgb.data() + size_t(info.output_scanline) * info.output_width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
 }
 
 namespace {
@@ -190,7 +133,7 @@ bool DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> pixelData
     }
     const bool topDown = height < 0;
     height = topDown ? -height : height;
-    if (width <= 0 || height <= 0 || width * height > kMaxDecodedPixels)
+    if (width <= 0 || height <= 0 || width * height > kMaxPictureFilePixels)
         return false;
     const int w = int(width), h = int(height);
 

@@ -20,7 +20,11 @@ bool DecodeWindowsBitmap(std::span<const uint8_t> data, CPicture& out);
 // A device-independent bitmap given as its information block (header, masks, palette) and its
 // pixel bytes, as metafiles and clipboard data hold it.
 bool DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> pixels, CPicture& out);
-bool DecodeJpeg(std::span<const uint8_t> data, CPicture& out);
+// JPEG files go to the model's DecodeJpeg (model/ArchiveBlocks.h), given this limit.
+
+// Above this many pixels a picture file is refused: a page background never needs more, and a
+// hostile header must not make us allocate gigabytes.
+inline constexpr int64_t kMaxPictureFilePixels = int64_t(1) << 26;
 
 // The page background loader's choice of decoder: the last four characters of the name, without
 // regard to case: ".JPG" JPEG, ".BMP" Windows bitmap, anything else none.

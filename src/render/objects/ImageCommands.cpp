@@ -2,6 +2,7 @@
 
 #include "render/objects/RenderCommands.h"
 
+#include "model/ArchiveBlocks.h"
 #include "model/PageManager.h"
 #include "platform/files/HostFileSystem.h"
 #include "render/formats/PictureFiles.h"
@@ -98,7 +99,7 @@ bool SetPageBackgroundFromFile(CPage& page, std::string_view fileName, std::span
     CPicture picture;
     bool decoded = false;
     switch (PictureFileTypeOf(fileName)) {
-    case EPictureFileType::Jpeg: decoded = DecodeJpeg(bytes, picture); break;
+    case EPictureFileType::Jpeg: decoded = DecodeJpeg(bytes, picture, kMaxPictureFilePixels * 3); break;
     case EPictureFileType::Bitmap: decoded = DecodeWindowsBitmap(bytes, picture); break;
     case EPictureFileType::None: break;
     }

@@ -4,6 +4,8 @@
 #include "render/objects/TextObject.h"
 #include "render/page/Compositor.h"
 
+#include "writer/ProjectWriter.h"
+
 #include "RenderScriptHost.h"
 #include "support/DrawingCompositor.h"
 #include "support/RenderTestUtil.h"
@@ -215,6 +217,33 @@ TEST(PageBackground, LargePicturesAreFittedToThePage)
         EXPECT_EQ(page.tilePicture, c.tiled) << c.w << "x" << c.h;
         EXPECT_FALSE(page.displayCache) << "the cached background is rebuilt";
     }
+}
+
+TEST(PageBackground, AJpegWhoseHeaderClaimsMoreThanItsBytesCanHoldIsRefused)
+{
+    // A few hundred bytes whose frame header says 8000 x 8000: decoding it would take 192 MB.
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(EncodeJpeg(test::Solid(8, 8, 0x808080), 90, jpeg));
+    ASSERT_LT(jpeg.size(), 1000u);
+    bool patched = false;
+    for (size_t i = 0; i + 8 < jpeg.size() && !patched; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {   // SOF0: length, precision, height, width
+            jpeg[i + 5] = jpeg[i + 7] = 0x1F;
+            jpeg[i + 6] = jpeg[i + 8] = 0x40;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    CPage page;
+    page.pageWidth = page.pageHeight = 20;
+    EXPECT_FALSE(SetPageBackgroundFromFile(page, "claims.jpg", jpeg));
+    EXPECT_FALSE(page.hasPicture);
+    EXPECT_TRUE(page.picture.rgb.empty());
+    // The same picture with its own header is a background.
+    jpeg.clear();
+    ASSERT_TRUE(EncodeJpeg(test::Solid(8, 8, 0x808080), 90, jpeg));
+    EXPECT_TRUE(SetPageBackgroundFromFile(page, "small.jpg", jpeg));
+    EXPECT_EQ((SSize{page.picture.width, page.picture.height}), (SSize{8, 8}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "model/ArchiveBlocks.h"
 #include "render/formats/PictureFiles.h"
 #include "render/pixels/PictureOps.h"
 
