@@ -193,6 +193,9 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
         } else if (name == "--trace") {
             if (!flag(options.trace))
                 return fail(name + " takes no value");
+        } else if (name == "--inspect") {
+            if (!flag(options.inspect))
+                return fail(name + " takes no value");
         } else if (name == "--log" || name == "--events" || name == "--screenshot" || name == "--codepage"
                    || name == "--cd") {
             if (!takeValue(value) || value.empty())
@@ -242,6 +245,8 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
     }
     if (needsHeadless && !options.headless && !options.help && !options.version)
         return fail(needsHeadlessName + " needs --headless");
+    if (options.inspect && options.headless)
+        return fail("--inspect needs a window: leave out --headless");
     if (i < argv.size()) {
         options.project = argv[i++];
         for (; i < argv.size(); ++i)
@@ -266,6 +271,8 @@ std::string PlayerUsage()
            "  --codepage CP        the project's ANSI code page (default Windows-1252)\n"
            "  --cd DIR             show the folder DIR as the CD drive\n"
            "  --set SECTION.KEY=VALUE  override a player setting for this run\n"
+           "  --inspect            open the inspector beside the player (pages, objects,\n"
+           "                       variables, log, pause and step)\n"
            "  --headless           run without a window, in virtual time\n"
            "Headless only:\n"
            "  --events FILE        run the events of FILE after the first page started\n"

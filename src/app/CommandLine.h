@@ -48,6 +48,7 @@ struct SPlayerOptions {
     bool fullScreen = false;
     bool printVars = false;
     bool trace = false;
+    bool inspect = false;            // the inspector window beside the player
     int scale = 0;                   // 0: the window is the page's size
     int64_t runForMs = 0;
     int64_t maxTimeMs = 600000;

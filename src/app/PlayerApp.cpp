@@ -2,6 +2,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/Launcher.h"
+#include "app/inspector/InspectorWindow.h"
 #include "app/PlayerWnd.h"
 #include "app/ProjectFile.h"
 #include "app/RunLog.h"
@@ -133,6 +134,7 @@ struct CPlayerApp::SRun {
     CPathMacros macros;
     std::optional<CProfileStore> profile;
     std::optional<CDefaultLauncher> launcher;
+    CInspectorWindow* inspector = nullptr;     // while the player runs with --inspect
 
     // A host path in the player's Windows form.
     std::string ToWindows(const std::string& host) const
@@ -224,7 +226,11 @@ std::optional<int> CPlayerApp::OpenLog(SRun& run)
 {
     if (!run.runLog.Open(run.options.logFile))
         return Fail("cannot write the log " + run.options.logFile);
-    run.log = [&run](std::string_view line) { run.runLog.Write(run.codePage.ToUtf8(line)); };
+    run.log = [&run](std::string_view line) {
+        run.runLog.Write(run.codePage.ToUtf8(line));
+        if (run.inspector)
+            run.inspector->OnLogLine(line);
+    };
     return std::nullopt;
 }
 
@@ -432,6 +438,12 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
     services.codePage = run.codePage;
     services.log = run.log;
     services.trace = run.options.trace;
+    if (run.options.inspect) {
+        services.lineWatch = [&run](const CScript& script, size_t index, const CScriptLine& line) {
+            if (run.inspector)
+                run.inspector->OnScriptLine(script, index, line);
+        };
+    }
     services.headless = run.options.headless;
     services.programPath = run.programPath;
     services.viewScale = run.options.scale > 0 ? run.options.scale : 1.0;
@@ -490,6 +502,12 @@ int CPlayerApp::Play(SRun& run)
         run.log("instance " + EscapeLogText(run.startUp.guid));
     }
 
+    std::unique_ptr<CInspectorWindow> inspector;
+    if (run.options.inspect && b.qtLoop) {
+        inspector = std::make_unique<CInspectorWindow>(player, *b.qtLoop, b.qtWindow.get(), run.codePage);
+        run.inspector = inspector.get();
+    }
+
     int status = 0;
     if (runner) {
         SHeadlessOutputs outputs;
@@ -500,8 +518,11 @@ int CPlayerApp::Play(SRun& run)
         status = runner->Run(run.events, outputs);
     } else {
         player.OnInitDialog();
+        if (inspector)
+            inspector->Show();
         status = player.Closed() ? 0 : b.qtLoop->Run();
     }
+    run.inspector = nullptr;
     run.instance.Release();
     return status;
 }

@@ -116,12 +116,16 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
         m_bubble = std::make_unique<CBubble>(m_services.bubble, dpiY, &m_services.codePage);
         m_tooltips = std::make_unique<CTooltipTracker>(*m_bubble, *m_services.loop, *m_services.window);
     }
-    if (m_services.trace) {
+    if (m_services.trace || m_services.lineWatch) {
         m_runner->SetLineObserver([this](const CScript& script, size_t index, const CScriptLine& line) {
-            std::string text = DescribeScriptLine(line);
-            if (!text.empty())
-                Log("trace " + EscapeLogText(script.ownerName) + " | " + std::to_string(index + 1) + " | "
-                    + EscapeLogText(text));
+            if (m_services.trace) {
+                std::string text = DescribeScriptLine(line);
+                if (!text.empty())
+                    Log("trace " + EscapeLogText(script.ownerName) + " | " + std::to_string(index + 1) + " | "
+                        + EscapeLogText(text));
+            }
+            if (m_services.lineWatch)
+                m_services.lineWatch(script, index, line);
         });
     }
     if (CHostFileSystem* files = m_services.files) {

@@ -155,6 +155,9 @@ struct SPlayerServices {
     // The run log (may be empty): one line per event of interest.
     std::function<void(std::string_view line)> log;
     bool trace = false;            // a log line for every script line that runs
+    // Called before every script line that runs, after its trace line (the inspector's view of the
+    // scripts, and where it stops them); may be empty.
+    std::function<void(const CScript& script, size_t index, const CScriptLine& line)> lineWatch;
     bool headless = false;
     // The program: the stand-alone file played (Windows form); its file name is CBK_AppFileName
     // and the name activations are compared with.

@@ -52,6 +52,10 @@ bool CQtMessageLoop::event(QEvent* e)
 {
     if (e->type() != kPostedMessageEvent)
         return QObject::event(e);
+    if (m_held) {
+        ++m_heldMessages;
+        return true;
+    }
     if (!m_posted.empty()) {
         const SPosted message = m_posted.front();
         m_posted.pop_front();
@@ -70,8 +74,12 @@ void CQtMessageLoop::SetTimer(uint32_t id, uint32_t periodMs)
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, id] {
-            if (m_handler)
+            if (m_held) {
+                if (std::find(m_heldTimers.begin(), m_heldTimers.end(), id) == m_heldTimers.end())
+                    m_heldTimers.push_back(id);
+            } else if (m_handler) {
                 m_handler->OnTimer(id);
+            }
         });
     }
     timer->start(int(std::max(periodMs, kMinimumTimerPeriod)));
@@ -179,7 +187,26 @@ int CQtMessageLoop::Run()
 
 void CQtMessageLoop::DeliverInput(const SInputEvent& event)
 {
-    m_input.Deliver(m_handler, event);
+    if (!m_held)
+        m_input.Deliver(m_handler, event);
+}
+
+void CQtMessageLoop::Hold(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    if (held)
+        return;
+    // The messages go back into Qt's queue, behind what is there now; the timers that ticked fire
+    // once each, unless they were killed meanwhile.
+    for (; m_heldMessages > 0; --m_heldMessages)
+        QCoreApplication::postEvent(this, new QEvent(kPostedMessageEvent));
+    const std::vector<uint32_t> ticked = std::move(m_heldTimers);
+    m_heldTimers.clear();
+    for (uint32_t id : ticked)
+        if (HasTimer(id) && m_handler && !m_held)
+            m_handler->OnTimer(id);
 }
 
 } // namespace qlx

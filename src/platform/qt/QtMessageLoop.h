@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 class QEventLoop;
 class QTimer;
@@ -44,6 +45,11 @@ public:
 
     // Runs the loop until RequestQuit; returns the exit code.
     int Run();
+
+    // While held (a debugger stopped at a script line), posted messages and timer ticks wait and
+    // input is dropped; painting goes on. Releasing delivers what waited, in order, each timer once.
+    void Hold(bool held);
+    bool Held() const { return m_held; }
     int ExitCode() const { return m_exitCode; }
 
     // Called by the window: input translated to page coordinates and key codes, and the paint of
@@ -75,6 +81,9 @@ private:
     QEventLoop* m_main = nullptr;
     bool m_quit = false;
     int m_exitCode = 0;
+    bool m_held = false;
+    size_t m_heldMessages = 0;            // Qt events of posted messages that came while held
+    std::vector<uint32_t> m_heldTimers;   // timers that fired while held, first tick first
 };
 
 } // namespace qlx

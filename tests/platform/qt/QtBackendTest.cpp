@@ -125,6 +125,24 @@ TEST_F(SQtFixture, PostedMessagesArriveInOrderAndPaintFillsOnlyTheInvalidPart)
     EXPECT_EQ(loop.Run(), 4);
 }
 
+TEST_F(SQtFixture, AHeldLoopKeepsItsMessagesAndDropsInputUntilReleased)
+{
+    QApplication::processEvents();
+    rec.log.clear();
+    loop.Hold(true);
+    loop.PostMessage(2247, 1);
+    SInputEvent key;
+    key.kind = SInputEvent::EKind::KeyDown;
+    key.virtualKey = 'A';
+    loop.DeliverInput(key);
+    QApplication::processEvents();
+    EXPECT_TRUE(rec.log.empty());
+    loop.PostMessage(2250, 2);
+    loop.Hold(false);
+    QApplication::processEvents();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"msg2247/1", "msg2250/2"}));
+}
+
 TEST_F(SQtFixture, InputIsMappedToPagePixelsAndKeyCodes)
 {
     QWidget* w = window.widget();
