@@ -1,5 +1,6 @@
 #include "app/PlayerObjects.h"
 
+#include "platform/ListViewWindow.h"
 #include "platform/VirtualKeys.h"
 #include "render/objects/BitmapObject.h"
 
@@ -109,6 +110,28 @@ bool CPlayerObjects::OnKeyDown(int virtualKey, uint32_t keyState)
 bool CPlayerObjects::OnChar(char32_t character)
 {
     return m_editBoxes->OnChar(character);
+}
+
+std::optional<double> CPlayerObjects::QueryObject(std::string_view name, CPageObject& object, std::string_view)
+{
+    // Bitmaps and Video stills may show their re-fitted display picture; other kinds show their
+    // first picture (a BitmapButton's normal state, a Matrix cell).
+    const bool placed = object.kind == kKindBitmap || object.kind == kKindVideo;
+    const CPicture& picture = placed ? DisplayedPicture(object) : object.pictures[0];
+    if (name == "imagewidth")
+        return picture.width;
+    if (name == "imageheight")
+        return picture.height;
+    if (name == "imagescrollx")
+        return object.pictureOrigin.x;
+    if (name == "imagescrolly")
+        return object.pictureOrigin.y;
+    if (name == "scrollbarsize") {
+        // Only a list has a window of its own with a scroll bar; it counts while it shows.
+        const IListViewWindow* list = object.kind == kKindListBox && object.listBox ? object.listBox->Window() : nullptr;
+        return list && list->HasVerticalScrollBar() ? list->VerticalScrollBarWidth() : 0;
+    }
+    return std::nullopt;
 }
 
 bool CPlayerObjects::PlaceWindow(CPageObject& object)

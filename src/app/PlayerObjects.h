@@ -44,6 +44,10 @@ public:
     void OnEditBoxFocusLost(CPageObject& object) override;
     bool OnKeyDown(int virtualKey, uint32_t keyState) override;
     bool OnChar(char32_t character) override;
+    // The picture a Bitmap (or a Video's still) shows and where it is panned to, and the scroll
+    // bar of a list window.
+    std::optional<double> QueryObject(std::string_view name, CPageObject& object,
+                                      std::string_view parameter) override;
 
     // IMotionWindowHooks
     bool PlaceWindow(CPageObject& object) override;

@@ -8,9 +8,9 @@
 #include "platform/files/PathMacros.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ProfileStore.h"
+#include "platform/PhysicalMemory.h"
 #include "platform/VirtualKeys.h"
 
-#include <sys/sysinfo.h>
 
 namespace qlx {
 
@@ -189,17 +189,20 @@ double CPlayerWnd::CEvaluatorBridge::QueryNumber(std::string_view name)
         return window.ClientSize().cx;
     if (name == "clientheight")
         return window.ClientSize().cy;
-    // The platform knows no task bar, so the work area is the screen.
-    if (name == "screenwidth" || name == "workareawidth")
+    if (name == "screenwidth")
         return screen.cx;
-    if (name == "screenheight" || name == "workareaheight")
+    if (name == "screenheight")
         return screen.cy;
+    if (name == "workareawidth")
+        return window.WorkArea().Width();
+    if (name == "workareaheight")
+        return window.WorkArea().Height();
     if (name == "ismaximized")
         return window.ShowState() == EShowState::Maximized ? 1 : 0;
     if (name == "isminimized")
         return window.ShowState() == EShowState::Minimized ? 1 : 0;
     if (name == "screencolors")
-        return 32;
+        return window.ScreenDepth();
     if (name == "usingwinnt")
         return 1;
     for (IPlayerExtension* extension : w.m_extensions)
@@ -239,12 +242,8 @@ std::string CPlayerWnd::CEvaluatorBridge::QueryText(std::string_view name)
         if (std::optional<std::string> value = extension->QueryText(name))
             return *value;
     if (name == "getmemory") {
-        struct sysinfo info {};
-        if (sysinfo(&info) != 0)
-            return "0/0";
-        uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-        return std::to_string((uint64_t(info.totalram) * unit) >> 20) + "/"
-            + std::to_string((uint64_t(info.freeram) * unit) >> 20);
+        const SPhysicalMemory memory = PhysicalMemory();
+        return std::to_string(memory.totalBytes >> 20) + "/" + std::to_string(memory.availableBytes >> 20);
     }
     return {};
 }

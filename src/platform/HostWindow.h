@@ -60,6 +60,10 @@ public:
     // Size of the primary screen in pixels, and its vertical pixels per inch.
     virtual SSize ScreenSize() const = 0;
     virtual int ScreenDpiY() const = 0;
+    // Bits per pixel of the primary screen.
+    virtual int ScreenDepth() const = 0;
+    // The part of the primary screen that panels and docks leave to windows (screen pixels).
+    virtual SRect WorkArea() const = 0;
 
     virtual void Show(EShowState state) = 0;
     virtual EShowState ShowState() const = 0;

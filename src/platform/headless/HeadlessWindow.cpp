@@ -37,6 +37,11 @@ SRect CHeadlessWindow::WindowRect() const
     return SRect::FromSize(m_position.x, m_position.y, w, h);
 }
 
+SRect CHeadlessWindow::WorkArea() const
+{
+    return {0, 0, m_screen.cx, std::max(0, m_screen.cy - m_panelHeight)};
+}
+
 void CHeadlessWindow::SetWindowMask(const CRegion* region)
 {
     m_mask = region ? *region : CRegion();

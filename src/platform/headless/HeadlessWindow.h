@@ -1,7 +1,8 @@
 #pragma once
 // The window of a headless run: it keeps the frame image the page is painted into (for
 // screenshots) and records everything asked of it, so tests can check it. The "screen" is
-// 1024 x 768 at 96 dpi unless told otherwise.
+// 1024 x 768 at 96 dpi and 24 bits per pixel, with a panel 40 pixels high along its bottom edge,
+// unless told otherwise.
 
 #include "platform/HostWindow.h"
 
@@ -25,6 +26,8 @@ public:
     SRect WindowRect() const override;
     SSize ScreenSize() const override { return m_screen; }
     int ScreenDpiY() const override { return 96; }
+    int ScreenDepth() const override { return m_depth; }
+    SRect WorkArea() const override;
     void Show(EShowState state) override { m_show = state; }
     EShowState ShowState() const override { return m_show; }
     bool IsVisible() const override { return m_show != EShowState::Hidden && m_show != EShowState::Minimized; }
@@ -40,6 +43,9 @@ public:
 
     // For the runner and tests.
     void SetScreenSize(SSize size) { m_screen = size; }
+    void SetScreenDepth(int bitsPerPixel) { m_depth = bitsPerPixel; }
+    // The height of the panel along the bottom of the screen (0: none).
+    void SetPanelHeight(int height) { m_panelHeight = height; }
     // Where the pointer is on the screen; the runner keeps it in step with its mouse events.
     void SetCursorScreenPos(SPoint point) { m_cursorScreen = point; }
     EWindowLayer Layer() const { return m_layer; }
@@ -62,6 +68,8 @@ private:
     double m_scale = 1.0;
     SPoint m_position;
     SSize m_screen{1024, 768};
+    int m_depth = 24;
+    int m_panelHeight = 40;
     EShowState m_show = EShowState::Hidden;
     bool m_seeThrough = false;
     uint32_t m_desktop = 0x000000;

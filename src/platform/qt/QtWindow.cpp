@@ -359,6 +359,23 @@ int CQtWindow::ScreenDpiY() const
     return dpi > 0 ? dpi : 96;
 }
 
+int CQtWindow::ScreenDepth() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->depth() > 0 ? screen->depth() : 32;
+}
+
+SRect CQtWindow::WorkArea() const
+{
+    // The available geometry leaves out the panels and docks that reserve room on the screen
+    // (the work area the desktop announces); without them it is the whole screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return SRect::FromSize(0, 0, 1024, 768);
+    const QRect r = screen->availableGeometry();
+    return SRect::FromSize(r.x(), r.y(), r.width(), r.height());
+}
+
 void CQtWindow::Show(EShowState state)
 {
     switch (state) {

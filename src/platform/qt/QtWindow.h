@@ -55,6 +55,8 @@ public:
     SRect WindowRect() const override;
     SSize ScreenSize() const override;
     int ScreenDpiY() const override;
+    int ScreenDepth() const override;
+    SRect WorkArea() const override;
     void Show(EShowState state) override;
     EShowState ShowState() const override;
     bool IsVisible() const override;
