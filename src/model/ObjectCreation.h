@@ -3,7 +3,7 @@
 // unique on its page, is appended to the page (drawn in front) and raises the page's counter.
 
 #include "model/Geometry.h"
-#include "model/LogFont.h"
+#include "platform/LogFont.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,7 @@ class CPageObject;
 
 // The natural size of a text in a font; the renderer measures with real font metrics. Without
 // one, a created Text object is 0 x 0.
-using TextMeasureFunction = std::function<CSize(const CLogFont& font, std::string_view text)>;
+using TextMeasureFunction = std::function<CSize(const SLogFont& font, std::string_view text)>;
 
 CPageObject& CreateCircle(CPage& page, std::string_view name, CRect rect, uint32_t colour);
 CPageObject& CreateHotSpot(CPage& page, std::string_view name, CRect rect);

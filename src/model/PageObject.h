@@ -5,10 +5,10 @@
 // subsystems need are added at the end of the class.
 
 #include "model/Geometry.h"
-#include "model/LogFont.h"
 #include "model/ObjectKinds.h"
 #include "model/Picture.h"
 #include "model/Script.h"
+#include "platform/LogFont.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +29,17 @@ class CListBoxOb;
 class CParagraphLayout;
 class IChildWindow;
 class IScrollBarWindow;
+
+// The font a new object starts with.
+inline SLogFont DefaultObjectFont()
+{
+    SLogFont font;
+    font.height = 20;
+    font.weight = kFwNormal;
+    font.pitchAndFamily = kFfSwiss;
+    font.faceName = "Arial";
+    return font;
+}
 
 // Click actions (the action field).
 enum EClickAction : int32_t {
@@ -101,7 +112,7 @@ public:
     std::array<CPicture, 4> pictures;
     CPoint picture2Offset;
     CPoint picture3Offset;
-    CLogFont font;
+    SLogFont font = DefaultObjectFont();
     std::optional<CMetafilePicture> metafile;
     int32_t action = kActionNone;
     std::string actionTarget;

@@ -1,7 +1,7 @@
 #pragma once
 // The logical-font record projects store for every text (the 60-byte record of the original
-// platform: five 32-bit values, eight bytes, a 32-byte face name). Kept as plain fields; CFont
-// turns it into a font that draws.
+// platform: five 32-bit values, eight bytes, a 32-byte face name). One type for the model, the
+// renderer and the platform alike, kept as plain fields; CFont turns it into a font that draws.
 
 #include <cstdint>
 #include <string>

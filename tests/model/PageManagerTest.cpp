@@ -218,7 +218,7 @@ TEST(ObjectCreation, DefaultsByKind)
     EXPECT_EQ(unmeasured.rect, (CRect{3, 4, 3, 4}));
     EXPECT_EQ(unmeasured.colour2, 0x80u);
     EXPECT_EQ(unmeasured.colour3, 0xC0u);
-    const CPageObject& measured = CreateText(page, "", {3, 4}, "Hi", [](const CLogFont& font, std::string_view text) {
+    const CPageObject& measured = CreateText(page, "", {3, 4}, "Hi", [](const SLogFont& font, std::string_view text) {
         return CSize{int32_t(text.size()) * 10, font.height};
     });
     EXPECT_EQ(measured.rect, (CRect{3, 4, 23, 24}));

@@ -279,8 +279,8 @@ bool CWriter::Object(const CPageObject& o, const std::string& tag)
     Point("picture2_offset", o.picture2Offset);
     Point("picture3_offset", o.picture3Offset);
     if (o.font != d.font) {
-        const CLogFont& f = o.font;
-        const CLogFont& g = d.font;
+        const SLogFont& f = o.font;
+        const SLogFont& g = d.font;
         m_out << YAML::Key << "font" << YAML::Value << YAML::Flow << YAML::BeginMap;
         Int("height", f.height, g.height);
         Int("width", f.width, g.width);

@@ -152,7 +152,7 @@ bool CRecordWriter::Object(const CPageObject& o)
     a.WriteInt(int32_t(o.stringList.size()));
     for (const std::string& item : o.stringList)
         a.WriteString(item);
-    const CLogFont& f = o.font;
+    const SLogFont& f = o.font;
     a.WriteInt(f.height);
     a.WriteInt(f.width);
     a.WriteInt(f.escapement);

@@ -193,7 +193,7 @@ void CListBoxOb::RefreshLook()
 {
     if (!m_window)
         return;
-    m_window->SetFont(ToLogFont(font));
+    m_window->SetFont(font);
     m_window->SetColours(colours);
     m_window->SetAcceptDrops(acceptDrops);
 }

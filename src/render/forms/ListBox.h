@@ -7,7 +7,7 @@
 //
 // Rows are counted from 0 here; the commands count from 1.
 
-#include "model/LogFont.h"
+#include "model/PageObject.h"
 #include "platform/ListViewWindow.h"
 
 #include <cstdint>
@@ -67,7 +67,7 @@ public:
     bool acceptDrops = false;   // the window takes dropped files
     bool addDropped = false;    // dropped files become items
     SListViewColours colours;
-    CLogFont font;
+    SLogFont font = DefaultObjectFont();
 
     // The window (none while the object's page is not shown).
     IListViewWindow* Window() const { return m_window.get(); }

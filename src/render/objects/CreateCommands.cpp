@@ -158,7 +158,7 @@ const SCreateRow kCreateRows[] = {
      [](CPage& p, const std::string& n, const CFields& f, const SRenderCommandServices& s) -> CPageObject& {
          TextMeasureFunction measure;
          if (CCompositor* compositor = s.compositor)
-             measure = [compositor](const CLogFont& font, std::string_view text) {
+             measure = [compositor](const SLogFont& font, std::string_view text) {
                  return TextNaturalSize(*compositor, font, text);
              };
          return CreateText(p, n, {f.Number(1, 0), f.Number(2, 0)}, f.Text(3, "Text"), measure);

@@ -116,7 +116,7 @@ bool CObjectParams::Apply(CPageObject& o, std::string_view p)
         if (EqualsNoCase(font, "CBK_Font"))
             m_runner.Evaluator().GetText("CBK_Font", font);
         const std::optional<SFontSettings> settings = FontSettings(p, font);
-        CLogFont& record = o.kind == kKindListBox ? o.listBox->font : o.font;
+        SLogFont& record = o.kind == kKindListBox ? o.listBox->font : o.font;
         if (settings && ApplyFont(record, *settings)) {
             // Line breaks measured with the old font no longer hold.
             if (o.kind == kKindParagraph && o.paragraph)
@@ -252,7 +252,7 @@ std::optional<SFontSettings> CObjectParams::FontSettings(std::string_view p, std
     return s;
 }
 
-bool CObjectParams::ApplyFont(CLogFont& font, const SFontSettings& s) const
+bool CObjectParams::ApplyFont(SLogFont& font, const SFontSettings& s) const
 {
     const std::string effect = LowerAscii(s.effect);
     if (effect == "none") {

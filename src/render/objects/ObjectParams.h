@@ -4,8 +4,8 @@
 // box's background and password mode. Which colour a colour key sets depends on where its "="
 // stands, not on the key's name.
 
-#include "model/LogFont.h"
 #include "model/PageObject.h"
+#include "platform/LogFont.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,7 +44,7 @@ public:
     // The truth values of the boolean keys: exactly "true", "TRUE" or "1".
     static bool IsTrue(std::string_view value);
     // Applies the non-empty settings to a font record; returns whether any was applied.
-    bool ApplyFont(CLogFont& font, const SFontSettings& settings) const;
+    bool ApplyFont(SLogFont& font, const SFontSettings& settings) const;
     // The settings a FONT... key fills from its value (already prepared); none when the key is
     // none of the font keys.
     static std::optional<SFontSettings> FontSettings(std::string_view parameter, std::string_view value);

@@ -9,9 +9,9 @@ namespace qlx {
 namespace {
 
 // The font buttons use unless they have one of their own (style value non-zero).
-CLogFont ButtonFont()
+SLogFont ButtonFont()
 {
-    CLogFont f;
+    SLogFont f;
     f.height = 10;
     f.weight = 400;
     f.pitchAndFamily = 32;

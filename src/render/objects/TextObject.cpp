@@ -28,7 +28,7 @@ std::vector<std::string> SplitTextLines(std::string_view text)
     }
 }
 
-SSize TextNaturalSize(CCompositor& compositor, const CLogFont& font, std::string_view text)
+SSize TextNaturalSize(CCompositor& compositor, const SLogFont& font, std::string_view text)
 {
     SSize size;
     for (const std::string& line : SplitTextLines(text)) {
@@ -101,7 +101,7 @@ void DrawPlainText(SDrawContext& ctx, CPageObject& o)
 void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
 {
     CDrawDevice& dc = ctx.dc;
-    CLogFont big = o.font;
+    SLogFont big = o.font;
     big.height *= 2;
     const CFont& font = ctx.compositor.FontFor(big);
     const EAlign align = AlignOf(o.styleValue);

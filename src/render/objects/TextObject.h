@@ -3,8 +3,8 @@
 // evaluator need, and the two ways of drawing (plain, and anti-aliased by drawing at twice the size
 // and averaging 2 x 2 blocks over the captured background).
 
-#include "model/LogFont.h"
 #include "platform/Geometry.h"
+#include "platform/LogFont.h"
 
 #include <string>
 #include <string_view>
@@ -20,6 +20,6 @@ class CDrawDevice;
 std::vector<std::string> SplitTextLines(std::string_view text);
 
 // Widest line and the sum of the line heights in the font, measured on the screen device.
-SSize TextNaturalSize(CCompositor& compositor, const CLogFont& font, std::string_view text);
+SSize TextNaturalSize(CCompositor& compositor, const SLogFont& font, std::string_view text);
 
 } // namespace qlx

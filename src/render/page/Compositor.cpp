@@ -8,26 +8,6 @@
 
 namespace qlx {
 
-SLogFont ToLogFont(const CLogFont& f)
-{
-    SLogFont r;
-    r.height = f.height;
-    r.width = f.width;
-    r.escapement = f.escapement;
-    r.orientation = f.orientation;
-    r.weight = f.weight;
-    r.italic = f.italic;
-    r.underline = f.underline;
-    r.strikeOut = f.strikeOut;
-    r.charSet = f.charSet;
-    r.outPrecision = f.outPrecision;
-    r.clipPrecision = f.clipPrecision;
-    r.quality = f.quality;
-    r.pitchAndFamily = f.pitchAndFamily;
-    r.faceName = f.faceName;
-    return r;
-}
-
 CCompositor::CCompositor() = default;
 
 CCompositor::~CCompositor() = default;
@@ -43,7 +23,7 @@ bool CCompositor::HasDrawer(int kind) const
     return kind >= 0 && kind <= kMaxKind && bool(m_drawers[size_t(kind)]);
 }
 
-const CFont& CCompositor::FontFor(const CLogFont& record)
+const CFont& CCompositor::FontFor(const SLogFont& record)
 {
     for (const SFontEntry& e : m_fonts)
         if (e.record == record)
@@ -52,7 +32,7 @@ const CFont& CCompositor::FontFor(const CLogFont& record)
     // without end.
     if (m_fonts.size() >= 64)
         m_fonts.erase(m_fonts.begin());
-    m_fonts.push_back({record, std::make_unique<CFont>(ToLogFont(record))});
+    m_fonts.push_back({record, std::make_unique<CFont>(record)});
     return *m_fonts.back().font;
 }
 
@@ -118,7 +98,7 @@ void CCompositor::DrawCachedShape(CDrawDevice& dc, const SShapeKey& keyIn, const
         dc.BlitSetPixels(found->at.x, found->at.y, SBitmapView::FromImage(found->pixels));
 }
 
-SSize CCompositor::MeasureText(const CLogFont& record, std::string_view text)
+SSize CCompositor::MeasureText(const SLogFont& record, std::string_view text)
 {
     if (!m_measure) {
         m_measureImage = QImage(1, 1, QImage::Format_RGB32);

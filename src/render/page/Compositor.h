@@ -23,9 +23,6 @@ namespace qlx {
 
 class CCompositor;
 
-// The model keeps fonts as stored; the device takes the platform's record of the same fields.
-SLogFont ToLogFont(const CLogFont& font);
-
 struct SComposeOptions {
     int32_t pageWidth = 0;           // the project's page size
     int32_t pageHeight = 0;
@@ -75,7 +72,7 @@ public:
 
     // Fonts made from logical-font records are kept for the compositor's life: making one is far
     // dearer than drawing with it.
-    const CFont& FontFor(const CLogFont& record);
+    const CFont& FontFor(const SLogFont& record);
     // Shapes whose pixels follow from nothing but their rectangle and a style and colour (the 3-D
     // circles, a dozen outlines each) are drawn once onto a picture of the pixels they set, at
     // the same device pixels, and copied from it afterwards.
@@ -88,7 +85,7 @@ public:
     };
     void DrawCachedShape(CDrawDevice& dc, const SShapeKey& key, const std::function<void(CDrawDevice&)>& draw);
     // Extent of one line of text in a font, measured on a screen-like device of its own.
-    SSize MeasureText(const CLogFont& record, std::string_view text);
+    SSize MeasureText(const SLogFont& record, std::string_view text);
     // The code page of project text, given to every device this compositor draws or measures
     // with (it must outlive the compositor); nullptr: Windows-1252.
     void SetCodePage(const CCodePage* codePage) { m_codePage = codePage; }
@@ -107,7 +104,7 @@ private:
 
     std::array<TObjectDrawer, kMaxKind + 1> m_drawers;
     struct SFontEntry {
-        CLogFont record;
+        SLogFont record;
         std::unique_ptr<CFont> font;
     };
     std::vector<SFontEntry> m_fonts;

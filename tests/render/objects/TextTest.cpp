@@ -75,7 +75,7 @@ CPageObject TextObject(std::string text, SRect r)
 TEST(PlainText, TakesItsNaturalSizeAndTheColourOfItsMouseState)
 {
     CDrawingCompositor measure;
-    const CLogFont font;
+    const SLogFont font = DefaultObjectFont();
     const SSize one = measure.MeasureText(font, "Hello");
     const SSize two = measure.MeasureText(font, "World, wide");
     const SSize whole = measure.MeasureText(font, "Hello\r\nWorld, wide");
@@ -128,7 +128,7 @@ TEST(AntiAliasedText, AveragesTwiceTheSizeOverTheBackground)
     o.colour1 = 0x000000;
     const QImage image = DrawOne(o, 300, 150, kBack);
     CDrawingCompositor measure;
-    CLogFont big = o.font;
+    SLogFont big = o.font;
     big.height *= 2;
     const int w2 = std::max(measure.MeasureText(big, "Smooth").cx, measure.MeasureText(big, "Aa").cx);
     const int h2 = measure.MeasureText(big, "Smooth").cy + measure.MeasureText(big, "Mj").cy + measure.MeasureText(big, "Aa").cy;
