@@ -73,9 +73,10 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     RegisterDrawers(m_compositor);
     m_transition = std::make_unique<CTransitionPlayer>(*m_services.loop, kTimerTransition);
     m_animatedGifs = std::make_unique<CAnimatedGif>(*m_runner);
-    m_animatedGifs->Register(m_compositor);
+    m_animatedGifs->RegisterDrawers(m_compositor);
+    m_animatedGifs->RegisterCommands();
     m_effects = std::make_unique<CEffectObject>(*this);
-    m_effects->Register(m_compositor);
+    m_effects->RegisterDrawers(m_compositor);
     m_motion = std::make_unique<CMotion>(*m_runner);
     m_motion->RegisterCommands();
     m_compositor.SetChildWindowFactory(m_services.childWindows);
@@ -88,10 +89,10 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     render.postDeleteObject = [loop](CPage& page, CPageObject& object) {
         loop->PostMessage(kMsgDeleteObject, 0, reinterpret_cast<intptr_t>(new SDeleteObjectRequest{&page, &object}));
     };
-    RegisterRenderCommands(*m_runner, render);
+    RegisterCommands(*m_runner, render);
     const int dpiY = m_services.window->ScreenDpiY();
     m_objectParams = std::make_unique<CObjectParams>(*m_runner, dpiY, m_parserMessages.get());
-    m_objectParams->RegisterCommand(*m_runner);
+    m_objectParams->RegisterCommands(*m_runner);
 
     CPlayerObjects::SServices objects;
     objects.runner = m_runner.get();

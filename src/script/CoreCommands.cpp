@@ -8,11 +8,11 @@
 
 namespace qlx {
 
-void RegisterCoreCommands(CScriptRunner& runner)
+void RegisterCommands(CScriptRunner& runner)
 {
-    RegisterObjectAndPageCommands(runner);
-    RegisterFlowAndMessageCommands(runner);
-    RegisterProjectCommands(runner);
+    page_commands::RegisterCommands(runner);
+    flow_commands::RegisterCommands(runner);
+    project_commands::RegisterCommands(runner);
 }
 
 namespace command_args {

@@ -13,11 +13,19 @@ namespace qlx {
 class CEvaluator;
 class CScriptRunner;
 
-void RegisterCoreCommands(CScriptRunner& runner);
+// Every core command: the dispatcher registers them all when it is made.
+void RegisterCommands(CScriptRunner& runner);
 
-void RegisterObjectAndPageCommands(CScriptRunner& runner);
-void RegisterFlowAndMessageCommands(CScriptRunner& runner);
-void RegisterProjectCommands(CScriptRunner& runner);
+// The groups, one per file.
+namespace page_commands {   // Hide, Show, Invert, page changes, the window, page and script timers
+void RegisterCommands(CScriptRunner& runner);
+}
+namespace flow_commands {   // nested scripts, message boxes, DisplayValue, Return, Break, waits
+void RegisterCommands(CScriptRunner& runner);
+}
+namespace project_commands {   // page backgrounds, saved variables, project loading
+void RegisterCommands(CScriptRunner& runner);
+}
 
 namespace command_args {
 

@@ -191,20 +191,24 @@ ECommandResult Pause(SCommandContext& c)
 
 } // namespace
 
-void RegisterFlowAndMessageCommands(CScriptRunner& runner)
+namespace flow_commands {
+
+void RegisterCommands(CScriptRunner& runner)
 {
-    runner.RegisterCommand(kCmdRunScript, RunObjectScript);
-    runner.RegisterCommand(kCmdRunScriptCode, RunScriptCode);
-    runner.RegisterCommand(kCmdMessage, ShowScriptMessage);
-    runner.RegisterCommand(kCmdMessageEx, ShowMessageEx);
-    runner.RegisterCommand(kCmdDisplayValue, DisplayValue);
-    runner.RegisterCommand(kCmdReturn, Return);
-    runner.RegisterCommand(kCmdBreak, [](SCommandContext& c) {
+    runner.SetHandler(kCmdRunScript, RunObjectScript);
+    runner.SetHandler(kCmdRunScriptCode, RunScriptCode);
+    runner.SetHandler(kCmdMessage, ShowScriptMessage);
+    runner.SetHandler(kCmdMessageEx, ShowMessageEx);
+    runner.SetHandler(kCmdDisplayValue, DisplayValue);
+    runner.SetHandler(kCmdReturn, Return);
+    runner.SetHandler(kCmdBreak, [](SCommandContext& c) {
         c.runner.SetBreakRequest(true);
         return ECommandResult::Continue;
     });
-    runner.RegisterCommand(kCmdRefresh, Refresh);
-    runner.RegisterCommand(kCmdPause, Pause);
+    runner.SetHandler(kCmdRefresh, Refresh);
+    runner.SetHandler(kCmdPause, Pause);
 }
+
+} // namespace flow_commands
 
 } // namespace qlx

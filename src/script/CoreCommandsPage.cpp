@@ -136,31 +136,35 @@ CommandHandler WindowCommand(EWindowCommand command)
 
 } // namespace
 
-void RegisterObjectAndPageCommands(CScriptRunner& runner)
+namespace page_commands {
+
+void RegisterCommands(CScriptRunner& runner)
 {
-    runner.RegisterCommand(kCmdHide, [](SCommandContext& c) { return SetVisibility(c, EVisibility::Hide); });
-    runner.RegisterCommand(kCmdShow, [](SCommandContext& c) { return SetVisibility(c, EVisibility::Show); });
-    runner.RegisterCommand(kCmdInvert, [](SCommandContext& c) { return SetVisibility(c, EVisibility::Invert); });
+    runner.SetHandler(kCmdHide, [](SCommandContext& c) { return SetVisibility(c, EVisibility::Hide); });
+    runner.SetHandler(kCmdShow, [](SCommandContext& c) { return SetVisibility(c, EVisibility::Show); });
+    runner.SetHandler(kCmdInvert, [](SCommandContext& c) { return SetVisibility(c, EVisibility::Invert); });
 
-    runner.RegisterCommand(kCmdFirstPage, ChangePageBy(kPageFirst));
-    runner.RegisterCommand(kCmdLastPage, ChangePageBy(kPageLast));
-    runner.RegisterCommand(kCmdNextPage, ChangePageBy(kPageNext));
-    runner.RegisterCommand(kCmdPrevPage, ChangePageBy(kPagePrevious));
-    runner.RegisterCommand(kCmdPage, GoToPage);
+    runner.SetHandler(kCmdFirstPage, ChangePageBy(kPageFirst));
+    runner.SetHandler(kCmdLastPage, ChangePageBy(kPageLast));
+    runner.SetHandler(kCmdNextPage, ChangePageBy(kPageNext));
+    runner.SetHandler(kCmdPrevPage, ChangePageBy(kPagePrevious));
+    runner.SetHandler(kCmdPage, GoToPage);
 
-    runner.RegisterCommand(kCmdExit, [](SCommandContext& c) {
+    runner.SetHandler(kCmdExit, [](SCommandContext& c) {
         c.runner.Host().Close();
         return ECommandResult::Continue;
     });
-    runner.RegisterCommand(kCmdMinimize, WindowCommand(EWindowCommand::Minimize));
-    runner.RegisterCommand(kCmdMaximize, WindowCommand(EWindowCommand::Maximize));
-    runner.RegisterCommand(kCmdRestore, WindowCommand(EWindowCommand::Restore));
+    runner.SetHandler(kCmdMinimize, WindowCommand(EWindowCommand::Minimize));
+    runner.SetHandler(kCmdMaximize, WindowCommand(EWindowCommand::Maximize));
+    runner.SetHandler(kCmdRestore, WindowCommand(EWindowCommand::Restore));
 
-    runner.RegisterCommand(kCmdExitTimer,
+    runner.SetHandler(kCmdExitTimer,
                            [](SCommandContext& c) { return StartPageTimer(c, CScriptRunner::kTimerExit); });
-    runner.RegisterCommand(kCmdPageTimer,
+    runner.SetHandler(kCmdPageTimer,
                            [](SCommandContext& c) { return StartPageTimer(c, CScriptRunner::kTimerGoToPage); });
-    runner.RegisterCommand(kCmdScriptTimer, StartScriptTimer);
+    runner.SetHandler(kCmdScriptTimer, StartScriptTimer);
 }
+
+} // namespace page_commands
 
 } // namespace qlx

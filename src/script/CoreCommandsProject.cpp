@@ -145,12 +145,16 @@ ECommandResult RunProject(SCommandContext& c)
 
 } // namespace
 
-void RegisterProjectCommands(CScriptRunner& runner)
+namespace project_commands {
+
+void RegisterCommands(CScriptRunner& runner)
 {
-    runner.RegisterCommand(kCmdSetProjectParam, SetProjectParam);
-    runner.RegisterCommand(kCmdSaveVariable, SaveVariable);
-    runner.RegisterCommand(kCmdLoadVariable, LoadVariable);
-    runner.RegisterCommand(kCmdRunQXD, RunProject);
+    runner.SetHandler(kCmdSetProjectParam, SetProjectParam);
+    runner.SetHandler(kCmdSaveVariable, SaveVariable);
+    runner.SetHandler(kCmdLoadVariable, LoadVariable);
+    runner.SetHandler(kCmdRunQXD, RunProject);
 }
+
+} // namespace project_commands
 
 } // namespace qlx

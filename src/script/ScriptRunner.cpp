@@ -33,12 +33,12 @@ struct CScriptRunner::SRunState {
 CScriptRunner::CScriptRunner(IScriptHost& host, CEvaluator& evaluator)
     : m_host(host), m_evaluator(evaluator), m_systemVariables(std::make_unique<CSystemVariables>(*this))
 {
-    RegisterCoreCommands(*this);
+    RegisterCommands(*this);
 }
 
 CScriptRunner::~CScriptRunner() = default;
 
-void CScriptRunner::RegisterCommand(int32_t code, CommandHandler handler)
+void CScriptRunner::SetHandler(int32_t code, CommandHandler handler)
 {
     if (code < 0 || code > kMaxCommandCode)
         return;

@@ -6,8 +6,8 @@
 // for its code. Commands never paint: they collect the run's dirty rectangle, which is invalidated
 // when the run ends.
 //
-// Subsystems register their commands at start-up (RegisterCommand); a code without a handler does
-// nothing. Everything outside the script engine is reached through IScriptHost.
+// Subsystems register their commands at start-up (their RegisterCommands, through SetHandler); a
+// code without a handler does nothing. Everything outside the script engine is reached through IScriptHost.
 
 #include "model/Script.h"
 #include "platform/Geometry.h"
@@ -77,7 +77,7 @@ public:
     CScriptRunner& operator=(const CScriptRunner&) = delete;
 
     // Replaces the handler of a command code (0 to 259); an empty handler removes it.
-    void RegisterCommand(int32_t code, CommandHandler handler);
+    void SetHandler(int32_t code, CommandHandler handler);
     bool HasHandler(int32_t code) const;
 
     // The only way a script runs. Refused beyond 50 nested runs (with a message). The caller sets

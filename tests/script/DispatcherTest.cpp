@@ -522,7 +522,7 @@ TEST_F(Dispatcher, RegisteredHandlersGetPreparedArguments)
     evaluator.SetText("target$", "Main::Pic[n]");
     evaluator.SetNumber("n", 3);
     std::vector<std::string> seen;
-    runner.RegisterCommand(kCmdVideoPlay, [&](SCommandContext& c) {
+    runner.SetHandler(kCmdVideoPlay, [&](SCommandContext& c) {
         seen.push_back(c.first + "|" + (c.object ? c.object->name : "-") + "|" + (c.page ? c.page->name : "-"));
         EXPECT_EQ(c.object, &pic);
         return ECommandResult::Continue;
@@ -531,14 +531,14 @@ TEST_F(Dispatcher, RegisteredHandlersGetPreparedArguments)
     EXPECT_TRUE(Run("VideoPlay(\"target$\")"));
     EXPECT_EQ(seen, std::vector<std::string>{"Main::Pic[n]|Pic3|Main"});
 
-    runner.RegisterCommand(kCmdVideoPlay, nullptr);
+    runner.SetHandler(kCmdVideoPlay, nullptr);
     EXPECT_FALSE(runner.HasHandler(kCmdVideoPlay));
 }
 
 TEST_F(Dispatcher, ARunWhoseLinesAreReplacedEnds)
 {
     CScript script = Compile("Say(\"x\")\na=1");
-    runner.RegisterCommand(kCmdSay, [&](SCommandContext&) {
+    runner.SetHandler(kCmdSay, [&](SCommandContext&) {
         CScriptParser::Compile(script, "b=1\nb=2", false, nullptr);
         return ECommandResult::Continue;
     });

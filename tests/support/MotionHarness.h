@@ -104,8 +104,9 @@ public:
         loop.AttachWindow(&window);
         loop.SetHandler(this);
         motion.RegisterCommands();
-        gifs.Register(compositor);
-        effects.Register(compositor);
+        gifs.RegisterDrawers(compositor);
+        gifs.RegisterCommands();
+        effects.RegisterDrawers(compositor);
         pages.AddPage("One");
         pages.AddPage("Two");
         pages.SetCurrentPage(pages.pages[0].get());

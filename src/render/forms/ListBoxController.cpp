@@ -358,7 +358,7 @@ void CListBoxController::RegisterCommands(CScriptRunner& runner)
 {
     using Action = void (CListBoxController::*)(CPageObject&, std::string_view);
     auto bind = [this, &runner](int32_t code, Action action) {
-        runner.RegisterCommand(code, [this, action](SCommandContext& c) {
+        runner.SetHandler(code, [this, action](SCommandContext& c) {
             if (IsList(c.object)) {
                 (this->*action)(*c.object, c.Second());
                 RepaintPicture(*c.object);
@@ -371,26 +371,26 @@ void CListBoxController::RegisterCommands(CScriptRunner& runner)
     bind(kCmdListBoxMoveItem, &CListBoxController::MoveItem);
     bind(kCmdListBoxSortItems, &CListBoxController::SortItems);
     bind(kCmdListBoxParam, &CListBoxController::SetParam);
-    runner.RegisterCommand(kCmdListBoxSelectItem, [this](SCommandContext& c) {
+    runner.SetHandler(kCmdListBoxSelectItem, [this](SCommandContext& c) {
         if (IsList(c.object)) {
             SelectItem(*c.object, c.Second(), true);
             RepaintPicture(*c.object);
         }
         return ECommandResult::Continue;
     });
-    runner.RegisterCommand(kCmdListBoxDeselectItem, [this](SCommandContext& c) {
+    runner.SetHandler(kCmdListBoxDeselectItem, [this](SCommandContext& c) {
         if (IsList(c.object)) {
             SelectItem(*c.object, c.Second(), false);
             RepaintPicture(*c.object);
         }
         return ECommandResult::Continue;
     });
-    runner.RegisterCommand(kCmdListBoxGetItems, [this](SCommandContext& c) {
+    runner.SetHandler(kCmdListBoxGetItems, [this](SCommandContext& c) {
         if (IsList(c.object))
             GetItems(*c.object, c.Second(), false);
         return ECommandResult::Continue;
     });
-    runner.RegisterCommand(kCmdListBoxGetSelectedItems, [this](SCommandContext& c) {
+    runner.SetHandler(kCmdListBoxGetSelectedItems, [this](SCommandContext& c) {
         if (IsList(c.object))
             GetItems(*c.object, c.Second(), true);
         return ECommandResult::Continue;

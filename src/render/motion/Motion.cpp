@@ -101,9 +101,9 @@ bool ReorderObject(CPage& page, std::string_view name, EReorder how)
 
 void CMotion::RegisterCommands()
 {
-    m_runner.RegisterCommand(kCmdMoveObject, [this](SCommandContext& c) { return MoveObject(c); });
-    m_runner.RegisterCommand(kCmdMoveTo, [this](SCommandContext& c) { return MoveTo(c); });
-    m_runner.RegisterCommand(kCmdReorderObject, [this](SCommandContext& c) { return Reorder(c); });
+    m_runner.SetHandler(kCmdMoveObject, [this](SCommandContext& c) { return MoveObject(c); });
+    m_runner.SetHandler(kCmdMoveTo, [this](SCommandContext& c) { return MoveTo(c); });
+    m_runner.SetHandler(kCmdReorderObject, [this](SCommandContext& c) { return Reorder(c); });
 }
 
 SRect CMotion::MoveObjectTo(CPage* page, CPageObject& object, int x, int y, bool refit)

@@ -54,12 +54,16 @@ SGifDrawOptions GifDrawOptions(const CPageObject& object)
     return options;
 }
 
-void CAnimatedGif::Register(CCompositor& compositor)
+void CAnimatedGif::RegisterDrawers(CCompositor& compositor)
 {
     compositor.SetDrawer(kKindAnimatedGif, [this](SDrawContext& context, CPageObject& o) { Draw(context, o); });
-    m_runner.RegisterCommand(kCmdAGifPlay, [this](SCommandContext& c) { return PlayCommand(c); });
-    m_runner.RegisterCommand(kCmdAGifStop, [this](SCommandContext& c) { return StopCommand(c); });
-    m_runner.RegisterCommand(kCmdAGifReset, [this](SCommandContext& c) { return ResetCommand(c); });
+}
+
+void CAnimatedGif::RegisterCommands()
+{
+    m_runner.SetHandler(kCmdAGifPlay, [this](SCommandContext& c) { return PlayCommand(c); });
+    m_runner.SetHandler(kCmdAGifStop, [this](SCommandContext& c) { return StopCommand(c); });
+    m_runner.SetHandler(kCmdAGifReset, [this](SCommandContext& c) { return ResetCommand(c); });
 }
 
 void CAnimatedGif::Play(CPageObject& object)

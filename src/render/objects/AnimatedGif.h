@@ -39,8 +39,10 @@ public:
     // the runner.
     explicit CAnimatedGif(CScriptRunner& runner) : m_runner(runner) {}
 
-    // AGifPlay, AGifStop, AGifReset into the runner's registry; the drawer into the compositor.
-    void Register(CCompositor& compositor);
+    // The AnimatedGif drawer into the compositor.
+    void RegisterDrawers(CCompositor& compositor);
+    // AGifPlay, AGifStop and AGifReset into the runner's registry.
+    void RegisterCommands();
 
     // (Re)starts the frame timer with the current frame's delay (AGifPlay). Nothing without frames
     // or with a timer identifier outside 10 .. 99.

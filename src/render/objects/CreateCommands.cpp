@@ -204,12 +204,14 @@ CPage* PageHolding(CPageManager* pages, const CPageObject* object)
 
 } // namespace
 
-void RegisterImageCommands(CScriptRunner& runner, const SRenderCommandServices& services);
+namespace image_commands {
+void RegisterCommands(CScriptRunner& runner, const SRenderCommandServices& services);
+}
 
-void RegisterRenderCommands(CScriptRunner& runner, SRenderCommandServices services)
+void RegisterCommands(CScriptRunner& runner, SRenderCommandServices services)
 {
     for (const SCreateRow& row : kCreateRows) {
-        runner.RegisterCommand(row.code, [row, services](SCommandContext& c) {
+        runner.SetHandler(row.code, [row, services](SCommandContext& c) {
             const STarget target = TargetOf(c);
             if (!target.page)
                 return ECommandResult::Continue;
@@ -218,14 +220,14 @@ void RegisterRenderCommands(CScriptRunner& runner, SRenderCommandServices servic
             return ECommandResult::Continue;
         });
     }
-    runner.RegisterCommand(kCmdDeleteObject, [services](SCommandContext& c) {
+    runner.SetHandler(kCmdDeleteObject, [services](SCommandContext& c) {
         if (!c.object || !services.postDeleteObject)
             return ECommandResult::Continue;
         if (CPage* page = PageHolding(c.runner.Host().PageManager(), c.object))
             services.postDeleteObject(*page, *c.object);
         return ECommandResult::Continue;
     });
-    RegisterImageCommands(runner, services);
+    image_commands::RegisterCommands(runner, services);
 }
 
 } // namespace qlx

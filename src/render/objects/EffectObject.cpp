@@ -13,7 +13,7 @@
 
 namespace qlx {
 
-void CEffectObject::Register(CCompositor& compositor)
+void CEffectObject::RegisterDrawers(CCompositor& compositor)
 {
     compositor.SetDrawer(kKindEffect, [this](SDrawContext& context, CPageObject& o) { Draw(context, o); });
 }

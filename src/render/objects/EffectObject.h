@@ -26,7 +26,7 @@ public:
     explicit CEffectObject(IScriptHost& host) : m_host(host) {}
 
     // The Effect drawer into the compositor.
-    void Register(CCompositor& compositor);
+    void RegisterDrawers(CCompositor& compositor);
 
     // The object's engine, made on first use (a failed make leaves an engine with nothing to show,
     // so it is not tried again). Null for objects that are not Effects.

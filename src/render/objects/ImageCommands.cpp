@@ -120,11 +120,14 @@ bool SetPageBackgroundFromFile(CPage& page, std::string_view fileName, std::span
     return true;
 }
 
-void RegisterImageCommands(CScriptRunner& runner, const SRenderCommandServices& services)
+// The image part of the renderer's commands (RegisterCommands in RenderCommands.h adds it).
+namespace image_commands {
+
+void RegisterCommands(CScriptRunner& runner, const SRenderCommandServices& services)
 {
-    runner.RegisterCommand(kCmdImageOpacity, ImageOpacity);
-    runner.RegisterCommand(kCmdMatrixSet, MatrixSetCommand);
-    runner.RegisterCommand(kCmdMatrixGet, MatrixGetCommand);
+    runner.SetHandler(kCmdImageOpacity, ImageOpacity);
+    runner.SetHandler(kCmdMatrixSet, MatrixSetCommand);
+    runner.SetHandler(kCmdMatrixGet, MatrixGetCommand);
     const CHostFileSystem* files = services.files;
     CScriptRunner* owner = &runner;
     runner.SetBackgroundPictureLoader([files, owner](CPage& page, const std::string& path) {
@@ -140,5 +143,7 @@ void RegisterImageCommands(CScriptRunner& runner, const SRenderCommandServices& 
         return loaded;
     });
 }
+
+} // namespace image_commands
 
 } // namespace qlx

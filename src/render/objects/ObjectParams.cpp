@@ -52,9 +52,9 @@ CObjectParams::CObjectParams(CScriptRunner& runner, int dpiY, IMessageSink* sink
 {
 }
 
-void CObjectParams::RegisterCommand(CScriptRunner& runner)
+void CObjectParams::RegisterCommands(CScriptRunner& runner)
 {
-    runner.RegisterCommand(kCmdSetObjectParam, [this](SCommandContext& c) {
+    runner.SetHandler(kCmdSetObjectParam, [this](SCommandContext& c) {
         if (c.object)
             SetObjectParam(c.first, c.Second(), c.dirty);
         return ECommandResult::Continue;

@@ -32,7 +32,7 @@ public:
     // sink: where the parser's messages of compiled scripts go (may be null: none are shown).
     CObjectParams(CScriptRunner& runner, int dpiY, IMessageSink* sink);
 
-    void RegisterCommand(CScriptRunner& runner);
+    void RegisterCommands(CScriptRunner& runner);
 
     // The command with its arguments as written; the dirty rectangle of the run grows as the
     // command's repaint asks.

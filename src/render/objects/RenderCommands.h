@@ -27,7 +27,8 @@ struct SRenderCommandServices {
     std::function<void(CPage& page, CPageObject& object)> postDeleteObject;
 };
 
-void RegisterRenderCommands(CScriptRunner& runner, SRenderCommandServices services);
+// Registers every command above with the dispatcher.
+void RegisterCommands(CScriptRunner& runner, SRenderCommandServices services);
 
 // A number of these commands truncated toward zero and held to 32 bits; not-a-number and the
 // infinities give 0.

@@ -6,8 +6,8 @@
 // is made). Objects whose rectangle is not visible in the clip are skipped before any work.
 //
 // Each object kind is drawn by the drawer registered for it in the compositor's kind table; kinds
-// without a drawer draw nothing. Other subsystems register theirs (AnimatedGif, Effect, EditBox,
-// ExternalWindow placeholder) with SetDrawer.
+// without a drawer draw nothing. Each drawer is installed with SetDrawer by a RegisterDrawers:
+// the table of render/objects/ObjectDrawers and those of the AnimatedGif and Effect objects.
 
 #include "model/PageManager.h"
 #include "platform/ChildWindows.h"

@@ -40,7 +40,7 @@ protected:
         SRenderCommandServices services;
         services.compositor = &compositor;
         services.postDeleteObject = [this](CPage& p, CPageObject& o) { deletes.push_back({&p, &o}); };
-        RegisterRenderCommands(runner, services);
+        RegisterCommands(runner, services);
     }
     bool Run(std::string_view text)
     {
@@ -185,7 +185,7 @@ TEST_F(RenderCommands, PageBackgroundLoadsFromABitmapFileOrShowsTheLoadError)
     CHostFileSystem files(folder.string());
     SRenderCommandServices services;
     services.files = &files;
-    RegisterRenderCommands(runner, services);
+    RegisterCommands(runner, services);
 
     ASSERT_TRUE(Run("SetProjectParam(\"PAGEBG\", \"IMAGE=C:\\back.bmp\")"));
     EXPECT_TRUE(page.hasPicture);

@@ -19,7 +19,7 @@ protected:
     CRecordingSink sink;
     CObjectParams params{runner, 96, &sink};
 
-    ObjectParamsTest() { params.RegisterCommand(runner); }
+    ObjectParamsTest() { params.RegisterCommands(runner); }
 
     // Applies a parameter to a fresh object of a kind named "Target"; returns the run's dirty
     // rectangle.
