@@ -385,7 +385,10 @@ void CPlayerWnd::OnPaint(CDrawDevice& device, const SRect& updateRect)
     if (!m_pages || !m_pages->CurrentPage())
         return;
     device.SetCodePage(&m_services.codePage);
-    m_compositor.ComposePage(device, *m_pages, WindowComposeOptions(m_settings), updateRect);
+    // The client area is filled with the page's background, the page composed at its own size
+    // from the top-left corner, the frame line drawn along the client area's edges.
+    m_compositor.ComposePage(device, *m_pages, WindowComposeOptions(m_settings, m_services.window->ClientSize()),
+                             updateRect);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,10 +75,13 @@ void CPlayerWnd::StartTransition()
         m_services.loop->InvalidateAll();
         return;
     }
-    m_transition->Start({m_settings.pageWidth, m_settings.pageHeight}, [this](QImage& picture) {
+    // The transition covers the client area, as the window it stands for did; the old picture is
+    // the client area as well.
+    m_transition->Start(m_services.window->ClientSize(), [this](QImage& picture) {
         CDrawDevice device(picture);
         device.SetCodePage(&m_services.codePage);
-        m_compositor.ComposePage(device, *m_pages, WindowComposeOptions(m_settings),
+        m_compositor.ComposePage(device, *m_pages,
+                                 WindowComposeOptions(m_settings, {picture.width(), picture.height()}),
                                  SRect{0, 0, picture.width(), picture.height()});
     });
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The player's top-level window as the platform gives it: caption, frame and buttons, size and
 // place, stacking, full screen, a shaped outline, the pointer cursor, mouse capture and the frame
-// image the page is painted into. The Qt back end is a real window that shows the frame image
-// scaled to its client area with square pixels and letterboxing (input is mapped back to page
-// pixels); the headless window records what is asked of it.
+// image the page is painted into. The frame image is the client area: the Qt back end's real
+// window shows it multiplied by the view scale from the top-left corner, so a window sized larger
+// than the page has more client area around the page (full screen alone fits the page to the
+// screen and letterboxes it); input is mapped back to page pixels. The headless window records
+// what is asked of it.
 //
 // Sizes of the client area are page pixels. Positions are screen pixels of the outer window.
 
@@ -45,12 +47,13 @@ public:
     virtual SWindowStyle Style() const = 0;
     virtual void SetLayer(EWindowLayer layer) = 0;
 
-    // The page size: the frame image gets this size (its content is kept where it overlaps) and a
-    // normal window's client area is made this size times the view scale.
+    // The page size: a normal window's client area is made this size times the view scale.
     virtual void SetClientSize(SSize pageSize) = 0;
+    // The client area in page pixels, the frame image's size: the page size, unless the window was
+    // sized or maximised since (its content is kept where old and new frame overlap).
     virtual SSize ClientSize() const = 0;
-    // Size of the client area in screen pixels at normal state (page size times this factor); 1
-    // by default. The page is always drawn at its own size and shown scaled.
+    // Screen pixels per page pixel in a window (a whole number: the page's pixels stay square
+    // blocks); 1 by default. The page is always drawn at its own size and shown multiplied.
     virtual void SetViewScale(double scale) = 0;
 
     // The outer window's top-left corner on the screen.

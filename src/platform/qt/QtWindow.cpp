@@ -23,7 +23,7 @@
 
 namespace qlx {
 
-SViewMapping SViewMapping::Compute(QSize client, SSize page)
+SViewMapping SViewMapping::Fit(QSize client, SSize page)
 {
     SViewMapping m;
     if (page.cx <= 0 || page.cy <= 0 || client.isEmpty())
@@ -33,6 +33,24 @@ SViewMapping SViewMapping::Compute(QSize client, SSize page)
     const int h = std::max(1, int(std::lround(page.cy * m.scale)));
     m.target = QRect((client.width() - w) / 2, (client.height() - h) / 2, w, h);
     return m;
+}
+
+SViewMapping SViewMapping::TopLeft(SSize frame, double scale)
+{
+    SViewMapping m;
+    m.scale = scale > 0 ? scale : 1.0;
+    m.target = QRect(0, 0, int(std::lround(std::max(frame.cx, 0) * m.scale)),
+                     int(std::lround(std::max(frame.cy, 0) * m.scale)));
+    return m;
+}
+
+SSize FrameSizeFor(QSize widget, double scale)
+{
+    if (scale <= 0)
+        scale = 1.0;
+    // The small allowance keeps a width that is an exact multiple from gaining a column.
+    return {std::max(0, int(std::ceil(widget.width() / scale - 1e-9))),
+            std::max(0, int(std::ceil(widget.height() / scale - 1e-9)))};
 }
 
 SPoint SViewMapping::ToPage(double x, double y) const
@@ -121,6 +139,7 @@ protected:
             loop->PaintInvalid();
         QPainter p(this);
         const SViewMapping m = m_owner.Mapping();
+        // Only full screen leaves bars beside the page (and a window without a page, all of it).
         QRegion bars = QRegion(event->rect()).subtracted(QRegion(m.target));
         for (const QRect& r : bars)
             p.fillRect(r, Qt::black);
@@ -221,9 +240,17 @@ protected:
     }
     void resizeEvent(QResizeEvent*) override
     {
+        m_owner.UpdateFrame();
         m_owner.ApplyMask();
         if (IWindowHandler* h = Handler())
             h->OnSize({width(), height()});
+    }
+    void changeEvent(QEvent* event) override
+    {
+        // The desktop may take the window to full screen and back by itself.
+        if (event->type() == QEvent::WindowStateChange)
+            m_owner.UpdateFrame();
+        QWidget::changeEvent(event);
     }
     void focusOutEvent(QFocusEvent*) override
     {
@@ -257,7 +284,9 @@ QWidget* CQtWindow::widget() const
 
 SViewMapping CQtWindow::Mapping() const
 {
-    return SViewMapping::Compute(m_widget->size(), m_page);
+    if (m_widget->isFullScreen())
+        return SViewMapping::Fit(m_widget->size(), m_page);
+    return SViewMapping::TopLeft(m_client, m_scale);
 }
 
 void CQtWindow::SetTitle(std::string_view title)
@@ -309,14 +338,29 @@ void CQtWindow::SetClientSize(SSize pageSize)
 {
     const int w = std::max(pageSize.cx, 0), h = std::max(pageSize.cy, 0);
     m_page = {w, h};
-    m_frame = ResizedFrame(m_frame, w, h, FrameFormat(), m_translucent ? 0u : 0xFF000000u);
     ApplySize();
+    UpdateFrame();
 }
 
 void CQtWindow::SetViewScale(double scale)
 {
     m_scale = scale > 0 ? scale : 1.0;
     ApplySize();
+    UpdateFrame();
+}
+
+void CQtWindow::UpdateFrame()
+{
+    SSize client;
+    if (m_page.cx > 0 && m_page.cy > 0)
+        client = m_widget->isFullScreen() ? m_page : FrameSizeFor(m_widget->size(), m_scale);
+    m_widget->update();
+    if (client == m_client && m_frame.size() == QSize(client.cx, client.cy))
+        return;
+    m_client = client;
+    m_frame = ResizedFrame(m_frame, client.cx, client.cy, FrameFormat(), m_translucent ? 0u : 0xFF000000u);
+    if (m_loop)
+        m_loop->InvalidateAll();
 }
 
 void CQtWindow::ApplySize()
@@ -393,6 +437,7 @@ void CQtWindow::Show(EShowState state)
         m_widget->showFullScreen();
         break;
     }
+    UpdateFrame();
 }
 
 EShowState CQtWindow::ShowState() const

@@ -1,8 +1,10 @@
 #pragma once
-// The player's real top-level window. Its client area shows the frame image (the page at its own
-// size) scaled to fit with square pixels, centred with black bars when the proportions differ;
-// mouse positions are mapped back to page pixels. Input and paint go through the CQtMessageLoop
-// attached to it.
+// The player's real top-level window. Its frame image is the client area in page pixels: the
+// view scale (1 unless chosen) multiplies it from the top-left corner, so a window sized larger
+// than the page shows more of the client area around the page, never a larger page. Full screen
+// alone fits the page to the screen, with square pixels, centred with black bars where the
+// proportions differ. Mouse positions are mapped back to page pixels. Input and paint go through
+// the CQtMessageLoop attached to it.
 
 #include "platform/HostWindow.h"
 
@@ -24,17 +26,24 @@ class CQtMessageLoop;
 // The player's icon, drawn at the sizes desktops ask for.
 QIcon PlayerIcon();
 
-// Where the page lands in a client area: the largest scale that fits, centred.
+// Where the frame image lands in the widget.
 struct SViewMapping {
     double scale = 1.0;
-    QRect target;   // the page's rectangle in widget pixels
+    QRect target;   // the frame image's rectangle in widget pixels
 
-    static SViewMapping Compute(QSize client, SSize page);
+    // Full screen: the page (the frame is the page's size) as large as fits, centred.
+    static SViewMapping Fit(QSize client, SSize page);
+    // A window: the frame from the top-left corner, each of its pixels `scale` widget pixels.
+    static SViewMapping TopLeft(SSize frame, double scale);
     // A widget point to the page pixel under it (may lie outside the page).
     SPoint ToPage(double x, double y) const;
     // A page rectangle to the widget rectangle that covers it.
     QRect ToWidget(const SRect& page) const;
 };
+
+// The frame (page pixels) that covers a widget of the size at the scale; a last column or row
+// that the widget shows only in part still belongs to it.
+SSize FrameSizeFor(QSize widget, double scale);
 
 class CQtWindow : public IHostWindow {
 public:
@@ -49,7 +58,8 @@ public:
     SWindowStyle Style() const override { return m_style; }
     void SetLayer(EWindowLayer layer) override;
     void SetClientSize(SSize pageSize) override;
-    SSize ClientSize() const override { return m_page; }
+    // The client area in page pixels (the frame image's size).
+    SSize ClientSize() const override { return m_client; }
     void SetViewScale(double scale) override;
     void MoveTo(SPoint topLeft) override;
     SRect WindowRect() const override;
@@ -88,6 +98,9 @@ private:
     class CClientWidget;
     void ApplyFlags();
     void ApplySize();
+    // Gives the frame the client area's size in page pixels and has it painted again when that
+    // changed (after sizing, a scale change, or entering or leaving full screen).
+    void UpdateFrame();
     void ApplyMask();
     void NextCursorFrame();
     QImage::Format FrameFormat() const;
@@ -97,6 +110,7 @@ private:
     CQtMessageLoop* m_loop = nullptr;
     QImage m_frame;
     SSize m_page;
+    SSize m_client;   // of the frame
     double m_scale = 1.0;
     std::string m_title;
     SWindowStyle m_style;

@@ -139,9 +139,14 @@ void CCompositor::ComposePage(CDrawDevice& dc, CPageManager& pages, const SCompo
     }
     DrawPageLayers(dc, pages, options, options.noBackgroundFill);
     if (options.windowFrame) {
+        // Along the client area's edges, wherever the page ends; drawn with the right and bottom
+        // coordinates one inside the edge, the line stands one pixel in from the right and bottom.
+        const SSize client = options.client.cx > 0 && options.client.cy > 0
+            ? options.client
+            : SSize{options.pageWidth, options.pageHeight};
         dc.SetPen(0);
         dc.SetNullBrush();
-        dc.Rectangle(SRect{0, 0, options.pageWidth - 1, options.pageHeight - 1});
+        dc.Rectangle(SRect{0, 0, client.cx - 1, client.cy - 1});
     }
     dc.RestoreState();
 }

@@ -26,6 +26,7 @@ class CCompositor;
 struct SComposeOptions {
     int32_t pageWidth = 0;           // the project's page size
     int32_t pageHeight = 0;
+    SSize client;                    // the window's client area (page pixels); empty: the page's size
     bool noBackgroundFill = false;   // the window's no-background-fill (see-through) mode
     bool windowFrame = false;        // the project's 1-pixel frame line around the client area
     bool transitionRunning = false;  // the transition window covers the page: draw nothing

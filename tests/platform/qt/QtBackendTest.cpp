@@ -47,9 +47,9 @@ TEST(QtKeys, QtKeysMapToTheOriginalKeyCodes)
         EXPECT_EQ(VirtualKeyFromQt(c.qt, c.mods), c.vk) << c.qt;
 }
 
-TEST(QtWindow, ViewMappingLetterboxesWithSquarePixels)
+TEST(QtWindow, FullScreenFitsThePageAndLetterboxesWithSquarePixels)
 {
-    const SViewMapping wide = SViewMapping::Compute(QSize(1280, 720), {640, 480});
+    const SViewMapping wide = SViewMapping::Fit(QSize(1280, 720), {640, 480});
     EXPECT_DOUBLE_EQ(wide.scale, 1.5);
     EXPECT_EQ(wide.target, QRect(160, 0, 960, 720));
     EXPECT_EQ(wide.ToPage(160, 0), (SPoint{0, 0}));
@@ -57,9 +57,36 @@ TEST(QtWindow, ViewMappingLetterboxesWithSquarePixels)
     EXPECT_EQ(wide.ToPage(100, 10).x, -40);
     EXPECT_EQ(wide.ToWidget({1, 1, 2, 2}), QRect(161, 1, 2, 2));
 
-    const SViewMapping tall = SViewMapping::Compute(QSize(400, 600), {200, 100});
+    const SViewMapping tall = SViewMapping::Fit(QSize(400, 600), {200, 100});
     EXPECT_EQ(tall.target, QRect(0, 200, 400, 200));
     EXPECT_EQ(tall.ToPage(399, 399), (SPoint{199, 99}));
+}
+
+TEST(QtWindow, WindowShowsItsClientAreaFromTheTopLeftAtTheChosenScale)
+{
+    struct SCase {
+        QSize widget;
+        double scale;
+        SSize frame;   // the client area in page pixels
+    };
+    const SCase cases[] = {
+        {{400, 260}, 1, {400, 260}},
+        {{700, 460}, 2, {350, 230}},
+        {{701, 459}, 2, {351, 230}},   // a half-shown last column still belongs to the frame
+        {{90, 40}, 3, {30, 14}},
+        {{0, 0}, 2, {0, 0}},
+    };
+    for (const SCase& c : cases) {
+        const SSize frame = FrameSizeFor(c.widget, c.scale);
+        EXPECT_EQ(frame, c.frame) << c.widget.width() << "x" << c.widget.height() << " at " << c.scale;
+        const SViewMapping m = SViewMapping::TopLeft(frame, c.scale);
+        EXPECT_EQ(m.target.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(m.target.size(), QSize(int(frame.cx * c.scale), int(frame.cy * c.scale)));
+    }
+    const SViewMapping doubled = SViewMapping::TopLeft({350, 230}, 2);
+    EXPECT_EQ(doubled.ToPage(599.5, 399.5), (SPoint{299, 199}));
+    EXPECT_EQ(doubled.ToPage(650, 420), (SPoint{325, 210}));   // beyond the page, still the client area
+    EXPECT_EQ(doubled.ToWidget({10, 20, 30, 25}), QRect(20, 40, 40, 10));
 }
 
 struct SRecorder : IWindowHandler {

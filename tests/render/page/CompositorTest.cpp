@@ -208,17 +208,27 @@ TEST(Compose, LinkedObjectDrawsItsHiddenSourceAtItsOwnPlace)
     EXPECT_EQ(Px(f.Compose(), 22, 22), kWhite);
 }
 
-TEST(Compose, WindowFrameLineRunsOnePixelInsideTheRightAndBottomEdges)
+TEST(Compose, WindowFrameLineRunsAlongTheClientAreaOnePixelInsideTheRightAndBottomEdges)
 {
-    SFixture f;
-    f.options.windowFrame = true;
-    const QImage image = f.Compose();
-    EXPECT_EQ(Px(image, 0, 10), 0u);
-    EXPECT_EQ(Px(image, 10, 0), 0u);
-    EXPECT_EQ(Px(image, 38, 10), 0u);
-    EXPECT_EQ(Px(image, 39, 10), kWhite);
-    EXPECT_EQ(Px(image, 10, 38), 0u);
-    EXPECT_EQ(Px(image, 20, 20), kWhite);
+    // A 40 x 40 client area holding a page of 40 x 40, and a sized window's holding a 20 x 16
+    // page: the line follows the client area, not the page.
+    for (const SSize page : {SSize{40, 40}, SSize{20, 16}}) {
+        SFixture f;
+        f.options.pageWidth = page.cx;
+        f.options.pageHeight = page.cy;
+        f.options.client = {40, 40};
+        f.options.windowFrame = true;
+        const QImage image = f.Compose();
+        EXPECT_EQ(Px(image, 0, 10), 0u) << page.cx;
+        EXPECT_EQ(Px(image, 10, 0), 0u) << page.cx;
+        EXPECT_EQ(Px(image, 38, 10), 0u) << page.cx;
+        EXPECT_EQ(Px(image, 39, 10), kWhite) << page.cx;
+        EXPECT_EQ(Px(image, 10, 38), 0u) << page.cx;
+        if (page.cx < 40) {
+            EXPECT_EQ(Px(image, page.cx - 2, 10), kWhite);   // no line at the page's own edge
+        }
+        EXPECT_EQ(Px(image, 20, 20), kWhite) << page.cx;
+    }
 }
 
 TEST(Compose, NothingIsDrawnDuringATransitionOrWithoutACurrentPage)

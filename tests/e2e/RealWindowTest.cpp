@@ -1,0 +1,133 @@
+// The player in a real window under a window manager: what a sized or maximised window shows. The
+// display is looked at as the X server has it.
+
+#include "support/RealWindowTest.h"
+
+#include <sstream>
+
+namespace qlx::e2e {
+namespace {
+
+#ifdef QLX_BARE_PLAYER
+
+constexpr uint32_t kPageColour = 0xC08040;     // 0x00BBGGRR
+constexpr uint32_t kMarkerColour = 0x00FF00;
+constexpr SSize kPage{300, 200};
+
+QRgb Rgb(uint32_t colour)
+{
+    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+// A 300 x 200 page with the frame line, in a sizable window, with a 20 x 20 marker in its
+// bottom-right corner.
+CProjectBuilder SizablePage()
+{
+    CProjectBuilder project;
+    project.settings.title = "Sizable page";
+    project.settings.pageWidth = kPage.cx;
+    project.settings.pageHeight = kPage.cy;
+    project.settings.caption = true;
+    project.settings.resizable = true;
+    project.settings.maximizeButton = true;
+    project.settings.frameLine = true;
+    project.Page().backgroundColour = kPageColour;
+    CPageObject& marker = project.AddObject(kKindRectangle, "Marker", {280, 180, 300, 200});
+    marker.colour1 = marker.colour2 = kMarkerColour;
+    return project;
+}
+
+// What is wrong with a client area that should show the page at `scale` from its top-left corner,
+// the page background around it and the frame line along the client edges (one page pixel
+// inside the right and bottom edges, as the line is drawn); empty when nothing is.
+std::string PaintFaults(const QImage& shot, int scale)
+{
+    if (shot.isNull())
+        return "nothing to look at";
+    const int s = scale;
+    const int w = shot.width() / s, h = shot.height() / s;   // the client area in page pixels
+    if (w < kPage.cx + 20 || h < kPage.cy + 20)
+        return "client area " + std::to_string(shot.width()) + " x " + std::to_string(shot.height())
+            + " not larger than the page";
+    struct SLook {
+        const char* what;
+        int x, y;   // page pixels
+        uint32_t colour;
+    };
+    const SLook looks[] = {
+        {"marker, first pixel", 280, 180, kMarkerColour},
+        {"marker, last pixel", 299, 199, kMarkerColour},
+        {"page left of the marker", 279, 190, kPageColour},
+        {"page's right edge (no frame line there)", 298, 100, kPageColour},
+        {"page's bottom edge (no frame line there)", 150, 198, kPageColour},
+        {"right of the page", 305, 100, kPageColour},
+        {"below the page", 150, 205, kPageColour},
+        {"inside the far corner", w - 3, h - 3, kPageColour},
+        {"frame line, top-left", 0, 0, 0},
+        {"frame line, right", w - 2, h / 2, 0},
+        {"frame line, bottom", w / 2, h - 2, 0},
+        {"frame line, bottom-right", w - 2, h - 2, 0},
+        {"outside the frame line, right", w - 1, h / 2, kPageColour},
+    };
+    std::ostringstream faults;
+    for (const SLook& look : looks) {
+        // Both the first and the last screen pixel of the page pixel.
+        for (const int d : {0, s - 1}) {
+            const QRgb seen = shot.pixel(look.x * s + d, look.y * s + d);
+            if (seen != Rgb(look.colour)) {
+                faults << look.what << " at (" << look.x * s + d << ", " << look.y * s + d << ") is #" << std::hex
+                       << (seen & 0xFFFFFF) << std::dec << "; ";
+                break;
+            }
+        }
+    }
+    return faults.str();
+}
+
+TEST_F(RealWindowTest, SizedWindowShowsThePageFromTheTopLeftWithBackgroundAndFrameLineAtTheClientEdges)
+{
+    struct SCase {
+        const char* name;
+        int scale;
+        bool maximise;
+        SSize size;   // the client size asked for when not maximising
+    };
+    const SCase cases[] = {
+        {"sized", 1, false, {400, 260}},
+        {"maximised", 1, true, {}},
+        {"sized at scale 2", 2, false, {700, 460}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t window = Play(SizablePage(), {"--scale", QString::number(c.scale)});
+        ASSERT_NE(window, 0u) << PlayerOutput();
+        // The window first shows the page at its own size times the scale.
+        const SSize start{kPage.cx * c.scale, kPage.cy * c.scale};
+        ASSERT_TRUE(display.WaitUntil([&] {
+            const QImage shot = display.Grab(window);
+            return shot.size() == QSize(start.cx, start.cy)
+                && shot.pixel(285 * c.scale, 185 * c.scale) == Rgb(kMarkerColour);
+        })) << PlayerOutput();
+
+        if (c.maximise)
+            display.RequestMaximise(window);
+        else
+            display.RequestClientSize(window, c.size);
+        std::string faults;
+        const bool painted = display.WaitUntil([&] {
+            const QImage shot = display.Grab(window);
+            if (!c.maximise && shot.size() != QSize(c.size.cx, c.size.cy)) {
+                faults = "the client area is " + std::to_string(shot.width()) + " x " + std::to_string(shot.height());
+                return false;
+            }
+            faults = PaintFaults(shot, c.scale);
+            return faults.empty();
+        });
+        EXPECT_TRUE(painted) << faults;
+    }
+}
+
+#endif
+
+} // namespace
+} // namespace qlx::e2e
