@@ -1,7 +1,9 @@
-// The player in a real window under a window manager: what a sized or maximised window shows. The
-// display is looked at as the X server has it.
+// The player in a real window under a window manager: what a sized or maximised window shows, and
+// where a remembered position puts the window. The display is looked at as the X server has it.
 
 #include "support/RealWindowTest.h"
+
+#include "platform/files/ProfileStore.h"
 
 #include <sstream>
 
@@ -124,6 +126,34 @@ TEST_F(RealWindowTest, SizedWindowShowsThePageFromTheTopLeftWithBackgroundAndFra
             return faults.empty();
         });
         EXPECT_TRUE(painted) << faults;
+    }
+}
+
+TEST_F(RealWindowTest, RememberedPositionIsWhereTheWindowIs)
+{
+    // (0, 0) is applied after start-up, the others at once; each must reach the display.
+    const SPoint cases[] = {{0, 0}, {50, 60}, {1, 0}};
+    for (const SPoint stored : cases) {
+        SCOPED_TRACE(std::to_string(stored.x) + ", " + std::to_string(stored.y));
+        CProjectBuilder project;
+        project.settings.title = "Remembered";
+        project.settings.pageWidth = 200;
+        project.settings.pageHeight = 120;
+        project.settings.rememberPosition = true;
+        project.settings.settingsSection = "Window test";
+        CProfileStore profile = CProfileStore::CreateDefault();
+        ASSERT_TRUE(profile.WriteProfileInt("Window test", "X", stored.x));
+        ASSERT_TRUE(profile.WriteProfileInt("Window test", "Y", stored.y));
+
+        const uint32_t window = Play(project);
+        ASSERT_NE(window, 0u) << PlayerOutput();
+        std::optional<SRect> frame;
+        const bool placed = display.WaitUntil([&] {
+            frame = display.FrameRect(window);
+            return display.FrameExtents(window) && frame && frame->left == stored.x && frame->top == stored.y;
+        });
+        EXPECT_TRUE(placed) << "the window's frame is at (" << (frame ? frame->left : -1) << ", "
+                            << (frame ? frame->top : -1) << ")";
     }
 }
 

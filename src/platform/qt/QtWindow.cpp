@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -380,6 +381,11 @@ void CQtWindow::ApplySize()
 void CQtWindow::MoveTo(SPoint topLeft)
 {
     m_widget->move(topLeft.x, topLeft.y);
+    // The widget skips a move to where it believes it is. Right after the window was shown it
+    // believes that of the place it was made at, (0, 0), while the window manager has put it
+    // elsewhere; the window itself always tells the display server.
+    if (QWindow* window = m_widget->windowHandle(); window && m_widget->isVisible())
+        window->setFramePosition(QPoint(topLeft.x, topLeft.y));
 }
 
 SRect CQtWindow::WindowRect() const
