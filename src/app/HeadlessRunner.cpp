@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <cmath>
+
 namespace qlx {
 
 namespace {
@@ -58,8 +60,15 @@ std::string CHeadlessRunner::FormatVariables(const CEvaluator& evaluator,
 QImage CHeadlessRunner::Screenshot()
 {
     m_loop.UpdateWindow();
-    QImage shot = m_window.Frame().copy();
-    // Pop-ups lie over the window where the screen shows them; the part over the page is seen.
+    // The window shows its frame multiplied by the view scale, each page pixel a square block.
+    const QImage& frame = m_window.Frame();
+    const double scale = m_window.ViewScale();
+    QImage shot = scale == 1.0 || frame.isNull()
+        ? frame.copy()
+        : frame.scaled(int(std::lround(frame.width() * scale)), int(std::lround(frame.height() * scale)),
+                       Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Pop-ups lie over the window where the screen shows them, at their own size; the part over
+    // the window is seen.
     if (m_bubble && m_bubble->IsVisible() && !shot.isNull()) {
         const SPoint origin = m_window.ClientToScreen({0, 0});
         const SPoint at = m_bubble->Position();

@@ -1,5 +1,5 @@
 // A screenshot shows what a user would see: the composed page, and the transition window while a
-// transition runs.
+// transition runs, at the scale the window shows them.
 
 #include "support/HeadlessRun.h"
 
@@ -45,6 +45,42 @@ TEST_F(ScreenshotTest, ShowsThePageAndTheTransition)
     EXPECT_EQ(Pixel(during, 197, 90), 0xFF0000u);
     EXPECT_EQ(Pixel(after, 197, 90), 0x0000FFu);
     EXPECT_EQ(Pixel(after, 75, 40), 0x0000FFu);
+}
+
+TEST_F(ScreenshotTest, ScaleMultipliesEveryPagePixelIntoABlock)
+{
+    // Single pixels in three corners of a small page show any shift or smoothing of the blocks.
+    CProjectBuilder project;
+    project.settings.pageWidth = 20;
+    project.settings.pageHeight = 15;
+    project.Page().backgroundColour = 0xFFFFFF;
+    const struct {
+        SPoint at;
+        TColor colour;
+    } dots[] = {{{0, 0}, 0x0000FF}, {{19, 14}, 0xFF0000}, {{7, 5}, 0x00FF00}, {{8, 5}, 0x000000}};
+    for (const auto& dot : dots) {
+        CPageObject& o = project.AddObject(kKindRectangle, "Dot", {dot.at.x, dot.at.y, dot.at.x + 1, dot.at.y + 1});
+        o.colour1 = dot.colour;
+        o.styleValue = 3;   // no border
+    }
+    const std::string page = Folder() + "/page.png";
+    const std::string scaled = Folder() + "/scaled.png";
+    ASSERT_EQ(Run(project, "", {"--screenshot", page}).status, 0);
+    ASSERT_EQ(Run(project, "", {"--scale", "3", "--screenshot", scaled}).status, 0);
+
+    const QImage one(QString::fromStdString(page));
+    const QImage three(QString::fromStdString(scaled));
+    ASSERT_EQ(one.size(), QSize(20, 15));
+    ASSERT_EQ(three.size(), QSize(60, 45));
+    for (const auto& dot : dots)
+        EXPECT_EQ(one.pixel(dot.at.x, dot.at.y) & 0xFFFFFF,
+                  (dot.colour & 0xFF) << 16 | (dot.colour & 0xFF00) | dot.colour >> 16);
+    int wrong = 0;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (three.pixel(x, y) != one.pixel(x / 3, y / 3) && wrong++ < 5)
+                ADD_FAILURE() << "(" << x << ", " << y << ") is not page pixel (" << x / 3 << ", " << y / 3 << ")";
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
