@@ -1,6 +1,7 @@
 #include "script/CoreCommands.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/Truncate.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
 
@@ -20,7 +21,7 @@ namespace command_args {
 int32_t LeadingInteger(std::string_view text)
 {
     const std::string copy(text);
-    return TruncateToInt32(double(std::strtoll(copy.c_str(), nullptr, 10)));
+    return TruncateSaturating(double(std::strtoll(copy.c_str(), nullptr, 10)));
 }
 
 double NumberOrVariable(std::string_view text, const CEvaluator& evaluator)

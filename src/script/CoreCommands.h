@@ -3,8 +3,9 @@
 // window, timers, message boxes, nested scripts, waits, page backgrounds, saved variables and
 // project loading. Each group registers its handlers with the dispatcher.
 
+#include "platform/Truncate.h"
+
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -29,17 +30,6 @@ void RegisterCommands(CScriptRunner& runner);
 
 namespace command_args {
 
-// Truncates toward zero, saturating at the 32-bit range (NaN gives 0).
-inline int32_t TruncateToInt32(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
 // The leading decimal integer of a text, as atoi reads it.
 int32_t LeadingInteger(std::string_view text);
 // A field that is a numeric variable name or a number (0 when empty), trimmed first.

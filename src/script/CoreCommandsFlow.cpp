@@ -2,6 +2,7 @@
 
 #include "model/PageObject.h"
 #include "platform/Dialogs.h"
+#include "platform/Truncate.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
@@ -117,8 +118,8 @@ ECommandResult ShowMessageEx(SCommandContext& c)
         fields.erase(fields.begin());
     }
     const CEvaluator& evaluator = c.runner.Evaluator();
-    const int32_t flags = fields.size() > 0 ? TruncateToInt32(NumberOrVariable(fields[0], evaluator)) : 0;
-    const int32_t timeout = fields.size() > 1 ? TruncateToInt32(NumberOrVariable(fields[1], evaluator)) : 0;
+    const int32_t flags = fields.size() > 0 ? TruncateSaturating(NumberOrVariable(fields[0], evaluator)) : 0;
+    const int32_t timeout = fields.size() > 1 ? TruncateSaturating(NumberOrVariable(fields[1], evaluator)) : 0;
 
     SMessageBox box = MessageBoxFromFlags(c.first, std::move(text), uint32_t(flags));
     if (timeout > 0) {

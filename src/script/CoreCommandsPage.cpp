@@ -1,6 +1,7 @@
 // Objects shown and hidden, page changes, the window and the page and script timers.
 
 #include "model/PageManager.h"
+#include "platform/Truncate.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptRunner.h"
@@ -65,7 +66,7 @@ int32_t TimerDelay(SCommandContext& c, const std::string& text)
 {
     int32_t delay = LeadingInteger(text);
     if (delay < 1)
-        delay = TruncateToInt32(c.runner.Evaluator().Evaluate(text));
+        delay = TruncateSaturating(c.runner.Evaluator().Evaluate(text));
     return delay;
 }
 

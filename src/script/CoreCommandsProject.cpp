@@ -2,6 +2,7 @@
 
 #include "model/PageManager.h"
 #include "platform/Geometry.h"
+#include "platform/Truncate.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
@@ -25,7 +26,7 @@ void SetBackgroundColour(SCommandContext& c, CPage& page, const std::string& val
     for (int i = 0; i < 3; ++i) {
         const size_t comma = list.find(',', start);
         const size_t length = comma == std::string::npos ? std::string::npos : comma - start;
-        component[i] = TruncateToInt32(NumberOrVariable(std::string_view(list).substr(start, length), evaluator));
+        component[i] = TruncateSaturating(NumberOrVariable(std::string_view(list).substr(start, length), evaluator));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -99,7 +100,7 @@ ECommandResult SaveVariable(SCommandContext& c)
     if (substituted != second)
         c.runner.Host().WriteProfileString(key, substituted);
     else
-        c.runner.Host().WriteProfileInt(key, TruncateToInt32(c.runner.Evaluator().Evaluate(second)));
+        c.runner.Host().WriteProfileInt(key, TruncateSaturating(c.runner.Evaluator().Evaluate(second)));
     return ECommandResult::Continue;
 }
 

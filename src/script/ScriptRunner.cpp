@@ -1,6 +1,7 @@
 #include "script/ScriptRunner.h"
 
 #include "model/PageManager.h"
+#include "platform/Truncate.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
 #include "script/ScriptParser.h"
@@ -122,7 +123,7 @@ CPageObject* CScriptRunner::FindObject(std::string_view name, bool expandIndex)
         double index = 0.0;
         if (!m_evaluator.GetNumber(indexText, index))
             index = std::atof(indexText.c_str());
-        resolved = SubstituteArgument(resolved.substr(0, open) + std::to_string(command_args::TruncateToInt32(index)));
+        resolved = SubstituteArgument(resolved.substr(0, open) + std::to_string(TruncateSaturating(index)));
     } else if (!expandIndex) {
         // Matrix commands name a cell: the object is the part before the bracket.
         resolved = open == std::string::npos ? std::string() : resolved.substr(0, open);
@@ -388,11 +389,11 @@ CScriptRunner::ELoopEnd CScriptRunner::RunFor(CScript& script, size_t forIndex, 
     if (startText.empty() || endText.empty())
         return ELoopEnd::Continue;
 
-    int counter = command_args::TruncateToInt32(m_evaluator.Evaluate(startText));
+    int counter = TruncateSaturating(m_evaluator.Evaluate(startText));
     const size_t equals = startText.find('=');
     const std::string variable(CScriptParser::Trim(std::string_view(startText).substr(0, equals)));
     const bool endless = IsEndlessBound(endText);
-    int end = endless ? 0 : command_args::TruncateToInt32(m_evaluator.Evaluate(endText));
+    int end = endless ? 0 : TruncateSaturating(m_evaluator.Evaluate(endText));
 
     // The body is a script of its own: copies of the lines up to the Next of this variable.
     CScript body;
@@ -453,7 +454,7 @@ CScriptRunner::ELoopEnd CScriptRunner::RunFor(CScript& script, size_t forIndex, 
             m_break = false;
             counter = end;
         }
-        end = command_args::TruncateToInt32(m_evaluator.Evaluate(endText, endHandle));
+        end = TruncateSaturating(m_evaluator.Evaluate(endText, endHandle));
         if (upward) {
             if (counter >= end)
                 break;

@@ -1,5 +1,6 @@
 #include "render/forms/ListBoxController.h"
 
+#include "platform/Truncate.h"
 #include "platform/files/HostFileSystem.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
@@ -145,7 +146,7 @@ std::optional<TColor> CListBoxController::ParseColour(std::string_view value) co
     const std::vector<std::string_view> fields = SplitFields(text, ',');
     int parts[3] = {0, 0, 0};
     for (size_t i = 0; i < 3 && i < fields.size(); ++i)
-        parts[i] = TruncateToInt32(NumberOrVariable(fields[i], evaluator)) & 0xFF;
+        parts[i] = TruncateSaturating(NumberOrVariable(fields[i], evaluator)) & 0xFF;
     return MakeColor(parts[0], parts[1], parts[2]);
 }
 
@@ -235,7 +236,7 @@ void CListBoxController::FilesDropped(CPageObject& object, const std::vector<std
 
 int32_t CListBoxController::Index(std::string_view text) const
 {
-    return TruncateToInt32(m_services.runner->Evaluator().Evaluate(text));
+    return TruncateSaturating(m_services.runner->Evaluator().Evaluate(text));
 }
 
 void CListBoxController::DeleteItem(CPageObject& object, std::string_view index)

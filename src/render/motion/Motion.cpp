@@ -4,6 +4,7 @@
 
 #include "model/PageManager.h"
 #include "platform/ChildWindows.h"
+#include "platform/Truncate.h"
 #include "render/objects/BitmapObject.h"
 #include "render/objects/RenderCommands.h"
 #include "render/page/Compositor.h"
@@ -164,7 +165,7 @@ ECommandResult CMotion::MoveObject(SCommandContext& c)
         return ECommandResult::Continue;
     int32_t v[4] = {};
     for (size_t i = 0; i < fields.size(); ++i)
-        v[i] = command_args::TruncateToInt32(c.runner.Evaluator().Evaluate(fields[i]));
+        v[i] = TruncateSaturating(c.runner.Evaluator().Evaluate(fields[i]));
 
     CPageObject& o = *c.object;
     c.AddDirty(RectWithScrollBars(o).Inflated(1, 1));

@@ -3,6 +3,7 @@
 #include "render/motion/Motion.h"
 
 #include "model/PageManager.h"
+#include "platform/Truncate.h"
 #include "render/objects/BitmapObject.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
@@ -49,7 +50,7 @@ SPoint MoveToPoint(SPoint from, SPoint to, int i, int steps, EMoveToMode mode)
     else if (mode == EMoveToMode::EaseFrom)
         t = steps - std::cos(i * k) * steps;
     const double whole = std::trunc(t);
-    return {command_args::TruncateToInt32(whole * sx + from.x), command_args::TruncateToInt32(whole * sy + from.y)};
+    return {TruncateSaturating(whole * sx + from.x), TruncateSaturating(whole * sy + from.y)};
 }
 
 ECommandResult CMotion::MoveTo(SCommandContext& c)
@@ -60,9 +61,9 @@ ECommandResult CMotion::MoveTo(SCommandContext& c)
     if (fields.size() < 2)
         return ECommandResult::Continue;
     CEvaluator& evaluator = c.runner.Evaluator();
-    const SPoint to{command_args::TruncateToInt32(evaluator.Evaluate(fields[0])),
-                    command_args::TruncateToInt32(evaluator.Evaluate(fields[1]))};
-    int steps = fields.size() > 2 ? command_args::TruncateToInt32(evaluator.Evaluate(fields[2])) : 0;
+    const SPoint to{TruncateSaturating(evaluator.Evaluate(fields[0])),
+                    TruncateSaturating(evaluator.Evaluate(fields[1]))};
+    int steps = fields.size() > 2 ? TruncateSaturating(evaluator.Evaluate(fields[2])) : 0;
     if (steps == 0)
         steps = 100;
     const EMoveToMode mode = fields.size() > 3 ? MoveToModeOf(fields[3]) : EMoveToMode::Linear;

@@ -4,6 +4,7 @@
 
 #include "model/ObjectCreation.h"
 #include "model/PageManager.h"
+#include "platform/Truncate.h"
 #include "render/objects/TextObject.h"
 #include "render/page/Compositor.h"
 #include "script/CommandTable.h"
@@ -15,13 +16,6 @@
 #include <cmath>
 
 namespace qlx {
-
-int32_t TruncateCommandNumber(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
 
 std::vector<std::string> SplitCreateFields(std::string_view parameter, size_t textField)
 {
@@ -57,7 +51,7 @@ public:
         const std::string_view text = CScriptParser::Trim(m_fields[index]);
         if (text.empty())
             return fallback;
-        return TruncateCommandNumber(m_c.runner.Evaluator().Evaluate(text));
+        return TruncateSaturating(m_c.runner.Evaluator().Evaluate(text));
     }
     std::string Text(size_t index, std::string_view fallback) const
     {

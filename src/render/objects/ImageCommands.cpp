@@ -4,6 +4,7 @@
 
 #include "model/ArchiveBlocks.h"
 #include "model/PageManager.h"
+#include "platform/Truncate.h"
 #include "platform/files/HostFileSystem.h"
 #include "render/formats/PictureFiles.h"
 #include "render/objects/BitmapObject.h"
@@ -27,7 +28,7 @@ constexpr uint64_t kMaxPictureFileBytes = 256u << 20;
 
 int IndexValue(CEvaluator& evaluator, const std::string& text)
 {
-    return text.empty() ? 0 : TruncateCommandNumber(evaluator.Evaluate(text));
+    return text.empty() ? 0 : TruncateSaturating(evaluator.Evaluate(text));
 }
 
 // The command's object when it is of the kind the command works on.
@@ -71,7 +72,7 @@ ECommandResult MatrixSetCommand(SCommandContext& c)
     if (!o)
         return ECommandResult::Continue;
     CEvaluator& evaluator = c.runner.Evaluator();
-    const int value = TruncateCommandNumber(evaluator.Evaluate(c.Second()));
+    const int value = TruncateSaturating(evaluator.Evaluate(c.Second()));
     const SMatrixCell cell = CellOf(evaluator, c);
     MatrixSet(*o, cell.column, cell.row, uint8_t(value));
     c.AddDirty(DirtyRectOf(o->rect));

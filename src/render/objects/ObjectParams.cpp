@@ -1,5 +1,6 @@
 #include "render/objects/ObjectParams.h"
 
+#include "platform/Truncate.h"
 #include "render/forms/EditBox.h"
 #include "render/forms/ListBox.h"
 #include "render/objects/Paragraph.h"
@@ -188,7 +189,7 @@ bool CObjectParams::ApplyColour(CPageObject& o, std::string_view p, int equals)
     for (int i = 0; i < 3; ++i) {
         const size_t comma = text.find(',', start);
         const std::string field = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        parts[i] = TruncateToInt32(evaluator.Evaluate(field)) & 0xFF;
+        parts[i] = TruncateSaturating(evaluator.Evaluate(field)) & 0xFF;
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -279,7 +280,7 @@ bool CObjectParams::ApplyFont(SLogFont& font, const SFontSettings& s) const
         double points = 0.0;
         if (!m_runner.Evaluator().GetNumber(s.size, points))
             points = LeadingDecimal(s.size);
-        font.height = -MulDiv(TruncateToInt32(points), m_dpiY, 72);
+        font.height = -MulDiv(TruncateSaturating(points), m_dpiY, 72);
     }
     if (!s.name.empty())
         font.faceName = s.name.substr(0, 31);

@@ -30,10 +30,6 @@ struct SRenderCommandServices {
 // Registers every command above with the dispatcher.
 void RegisterCommands(CScriptRunner& runner, SRenderCommandServices services);
 
-// A number of these commands truncated toward zero and held to 32 bits; not-a-number and the
-// infinities give 0.
-int32_t TruncateCommandNumber(double v);
-
 // The creation commands' parameter text split at commas; a text field takes the rest of the text
 // from its place on, commas included, so that texts can hold them.
 std::vector<std::string> SplitCreateFields(std::string_view parameter, size_t textField = SIZE_MAX);
