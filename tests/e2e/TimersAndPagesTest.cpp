@@ -3,6 +3,8 @@
 
 #include "support/HeadlessRun.h"
 
+#include <algorithm>
+
 namespace qlx::e2e {
 namespace {
 
@@ -61,15 +63,17 @@ TEST_F(TimersAndPagesTest, PageTimerIfIdleWaitsForAnIdleUser)
         EXPECT_EQ(Run(project, events).Text("CBK_PageName"), page) << events;
 }
 
-TEST_F(TimersAndPagesTest, ExitTimerEndsTheProject)
+TEST_F(TimersAndPagesTest, ExitTimerEndsTheProjectOnTime)
 {
     CProjectBuilder project;
-    SetScript(project.Page().startScript, "ExitTimer(\"400\")");
     CPageObject& late = project.AddObject(kKindScript, "Late", {0, 0, 16, 16});
     SetScript(project.Page().startScript, "ExitTimer(\"400\")\nScriptTimer(\"Late\", \"500\")");
     SetScript(late.scripts[kScriptMain], "late = 1");
-    SRunResult r = Run(project, "", {"--run-for", "1000"});
+    // Listings at 399 and 401 ms: the second never comes, since the project ended at 400 (the
+    // listing of the end follows the first).
+    SRunResult r = Run(project, "wait 399\nvars\nwait 2\nvars\n", {"--run-for", "1000"});
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.listings.size(), 2u);
     EXPECT_EQ(r.Number("late"), "<unset>");
 }
 
@@ -95,13 +99,87 @@ TEST_F(TimersAndPagesTest, PageChangeRunsExitThenSetUpThenStart)
     EXPECT_EQ(r.log, expected);
 }
 
-TEST_F(TimersAndPagesTest, StartScriptThatNeedsTheWindowWaitsForIt)
+TEST_F(TimersAndPagesTest, StartScriptThatNeedsTheWindowRunsWhenItsDeferralEnds)
+{
+    // A start script with a line that needs the window waits for timer 105: 10 ms on the first
+    // page, and 1 ms after a page change, which the timers' 10 ms minimum makes 10. The listings
+    // of a moment come after its input and before its timers.
+    struct SCase {
+        const char* what;
+        const char* script;
+        bool pageChange;   // the script is page Two's, and key N goes there at 20 ms
+        int seenFrom;      // the first moment whose listing shows that it ran
+    } cases[] = {
+        {"a plain script runs at once", "started = 1", false, 0},
+        {"Refresh", "Refresh(\"\")\nstarted = 1", false, 11},
+        {"Minimize", "Minimize()\nstarted = 1", false, 11},
+        {"MoveTo", "started = 1\nMoveTo(\"Nothing\", \"0, 0, 1\")", false, 11},
+        {"VideoPlay", "VideoPlay(\"V\")\nstarted = 1", false, 11},
+        {"a plain script after a page change", "started = 1", true, 20},
+        {"Refresh after a page change", "Refresh(\"\")\nstarted = 1", true, 31},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CProjectBuilder project;
+        CPage& two = project.AddPage("Two");
+        SetScript(c.pageChange ? two.startScript : project.Page().startScript, c.script);
+        CPageObject& next = project.AddObject(kKindScript, "KeyN", {0, 0, 16, 16});
+        next.flag1 = true;
+        next.hoverTarget = "N";
+        SetScript(next.scripts[kScriptMain], "NextPage()");
+        // Listings at 0 ms and on both sides of the moment; the key first when they meet.
+        const int before = c.seenFrom - 1;
+        std::vector<std::pair<int, const char*>> moments = {{0, "vars"}};
+        if (c.pageChange)
+            moments.push_back({20, "key N"});
+        if (c.seenFrom > 0)
+            moments.insert(moments.end(), {{before, "vars"}, {c.seenFrom, "vars"}});
+        std::stable_sort(moments.begin(), moments.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::string events;
+        int now = 0;
+        for (auto [t, event] : moments) {
+            events += "wait " + std::to_string(t - now) + "\n" + event + "\n";
+            now = t;
+        }
+        SRunResult r = Run(project, events);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.NumberAt(0, "started"), c.seenFrom == 0 ? "1" : "<unset>") << "at 0 ms";
+        if (c.seenFrom > 0) {
+            EXPECT_EQ(r.NumberAt(1, "started"), "<unset>") << "at " << before << " ms";
+            EXPECT_EQ(r.NumberAt(2, "started"), "1") << "at " << c.seenFrom << " ms";
+        }
+    }
+}
+
+TEST_F(TimersAndPagesTest, DeferredStartScriptWaitsWhileTheWindowIsMinimised)
 {
     CProjectBuilder project;
-    // Refresh needs a visible window: the script is deferred, still before the first event.
-    SetScript(project.Page().startScript, "Refresh(\"\")\nstarted = 1");
-    SRunResult r = Run(project, "wait 20\nvars\n");
-    EXPECT_EQ(r.Number("started"), "1");
+    CPage& two = project.AddPage("Two");
+    SetScript(two.startScript, "Refresh(\"\")\nstarted = 1");
+    const std::pair<const char*, const char*> keys[] = {{"M", "Minimize()"}, {"N", "NextPage()"}, {"R", "Restore()"}};
+    for (auto [key, text] : keys) {
+        CPageObject& binding = project.AddObject(kKindScript, std::string("Key") + key, {0, 0, 16, 16},
+                                                 &project.MasterLayer());
+        binding.flag1 = true;
+        binding.hoverTarget = key;
+        SetScript(binding.scripts[kScriptMain], text);
+    }
+    SRunResult r = Run(project, "key M\nkey N\nwait 100\nvars\nkey R\nwait 2\nvars\n");
+    EXPECT_EQ(r.NumberAt(0, "started"), "<unset>") << "minimised, the window is not visible";
+    EXPECT_EQ(r.NumberAt(1, "started"), "1") << "restored, the next tick runs it";
+}
+
+TEST_F(TimersAndPagesTest, PauseWaitsExactlyMoreThanItsTime)
+{
+    const std::pair<const char*, int> cases[] = {{"1000", 1001}, {"0", 1}, {"2.5", 3}};
+    for (auto [wait, end] : cases) {
+        SCOPED_TRACE(wait);
+        CProjectBuilder project;
+        SetScript(project.Page().startScript, std::string("Pause(\"") + wait + "\")\ndone = 1");
+        SRunResult r = Run(project, "wait " + std::to_string(end - 1) + "\nvars\nwait 1\nvars\n");
+        EXPECT_EQ(r.NumberAt(0, "done"), "<unset>") << "at " << end - 1 << " ms";
+        EXPECT_EQ(r.NumberAt(1, "done"), "1") << "at " << end << " ms";
+    }
 }
 
 TEST_F(TimersAndPagesTest, ExitObjectHoldsTheCloseBox)

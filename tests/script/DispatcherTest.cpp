@@ -381,12 +381,12 @@ TEST_F(Dispatcher, PauseWaitsForMoreThanItsTime)
     host.tick = 1000;
     EXPECT_TRUE(Run("Pause(\"250\")\nx=1"));
     EXPECT_EQ(Number("x"), 1);
-    EXPECT_GT(host.tick - 1000, 250u);
+    EXPECT_EQ(host.tick - 1000, 251u) << "the first tick past the time";
 
     // Waits cross the wrap of the tick count.
     host.tick = 0xFFFFFF00u;
     EXPECT_TRUE(Run("Pause(\"500\")"));
-    EXPECT_GT(uint32_t(host.tick - 0xFFFFFF00u), 500u);
+    EXPECT_EQ(uint32_t(host.tick - 0xFFFFFF00u), 501u);
 
     host.onPump = [this](int) { runner.AbortScripts(); };
     EXPECT_FALSE(Run("Pause(\"1000\")"));

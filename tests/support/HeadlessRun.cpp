@@ -30,6 +30,14 @@ std::string SRunResult::Text(const std::string& name) const
     return it == vars.end() ? std::string("<unset>") : it->second.text;
 }
 
+std::string SRunResult::NumberAt(size_t listing, const std::string& name) const
+{
+    if (listing >= listings.size())
+        return "<unset>";
+    auto it = listings[listing].find(name);
+    return it == listings[listing].end() ? std::string("<unset>") : it->second.number;
+}
+
 void SetScript(CScript& script, std::string_view text)
 {
     CScriptParser::Compile(script, text, false, nullptr);
@@ -104,12 +112,21 @@ SRunResult HeadlessTest::Run(const std::string& projectPath, std::string_view ev
             if (!line.isEmpty())
                 result.log.push_back(line.toStdString());
     }
-    // Each listing starts again at the first variable, so a name seen twice starts a new listing:
-    // keeping the last value of each name gives the last listing.
+    // Each listing starts again at the first variable (variables are never removed), so that
+    // name starts a new listing; keeping the last value of each name gives the last listing.
+    std::string first;
     for (const QByteArray& line : QByteArray::fromStdString(result.out).split('\n')) {
         QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3)
-            result.vars[fields[0].toStdString()] = {fields[1].toStdString(), fields[2].toStdString()};
+        if (fields.size() != 3)
+            continue;
+        const std::string name = fields[0].toStdString();
+        if (first.empty())
+            first = name;
+        if (name == first)
+            result.listings.emplace_back();
+        const SVariable value{fields[1].toStdString(), fields[2].toStdString()};
+        result.vars[name] = value;
+        result.listings.back()[name] = value;
     }
     return result;
 }

@@ -30,11 +30,15 @@ struct SRunResult {
     std::string err;
     // The last listing of --print-vars (or of the last vars event).
     std::map<std::string, SVariable> vars;
+    // Every listing in the order printed: one for each vars event, then --print-vars.
+    std::vector<std::map<std::string, SVariable>> listings;
 
     // Log lines starting with the prefix, in order.
     std::vector<std::string> Lines(std::string_view prefix) const;
     std::string Number(const std::string& name) const;
     std::string Text(const std::string& name) const;
+    // The number in listing n (counted from 0); "<unset>" also when there is no such listing.
+    std::string NumberAt(size_t listing, const std::string& name) const;
 };
 
 // Replaces the script's lines by the parse of the text (lines separated by '\n').
