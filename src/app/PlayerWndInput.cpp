@@ -4,6 +4,7 @@
 
 #include "app/PlayerObjects.h"
 #include "app/PlayerWndBridges.h"
+#include "model/KindValues.h"
 #include "platform/VirtualKeys.h"
 #include "render/forms/TooltipTracker.h"
 #include "render/objects/BitmapObject.h"
@@ -104,7 +105,7 @@ void CPlayerWnd::UpdateCursor()
         if (!p || !p->hoverObject)
             continue;
         const CPageObject& object = *p->hoverObject;
-        int shape = object.kindValues[5];
+        int shape = PointerShape(object);
         if (UsesPointerShape(object.kind) && shape >= 1 && shape <= 17) {
             window.SetCursor(CursorFor(shape));
             return;

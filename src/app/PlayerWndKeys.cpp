@@ -3,6 +3,7 @@
 
 #include "app/PlayerWnd.h"
 
+#include "model/KindValues.h"
 #include "platform/AsciiCase.h"
 #include "platform/VirtualKeys.h"
 
@@ -50,7 +51,7 @@ CPageObject* KeyScriptOn(CPage* page, const std::string& name, bool shift, bool 
         return nullptr;
     for (auto& object : page->objects) {
         if (object->kind == kKindScript && object->flag1 && object->hoverTarget == name && object->flag2 == shift
-            && object->flag3 == control && (object->kindValues[0] != 0) == alt)
+            && object->flag3 == control && ScriptKeyWantsAlt(*object) == alt)
             return object.get();
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "model/ArchiveBlocks.h"
 #include "model/ArchiveReader.h"
+#include "model/KindValues.h"
 #include "model/Page.h"
 
 #include <algorithm>
@@ -203,11 +204,11 @@ bool CPageObject::Serialize(CArchiveReader& archive)
     if (!corrections)
         return true;
     if (version < 22 && kind == kKindVideo) {
-        kindValues[5] = value4;
-        kindValues[4] = countValue;
-        kindValues[3] = styleValue;
+        kindValues[kind_value::kVideoSpeed] = value4;
+        kindValues[kind_value::kVideoLoop] = countValue;
+        kindValues[kind_value::kVideoSound] = styleValue;
         styleValue = 0;
-        kindValues[1] = opacityMode ? 1 : 0;
+        kindValues[kind_value::kVideoFullScreen] = opacityMode ? 1 : 0;
         opacity = 1.0;
         opacityMode = HasPicture(2);
         scripts[kScriptSlot4].CopyFrom(scripts[kScriptMain]);
@@ -219,7 +220,7 @@ bool CPageObject::Serialize(CArchiveReader& archive)
         hoverTextColour = 0xFFFFFF;
     }
     if (version < 25 && kind == kKindListBox)
-        kindValues[5] = 1;
+        kindValues[kind_value::kListBoxAddDropped] = 1;
     if (version < 25 && kind == kKindLine) {
         rect.left += 4;
         rect.top += 4;

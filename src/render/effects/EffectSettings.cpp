@@ -1,6 +1,7 @@
 // The Effect object's fields as the engine reads them.
 
 #include "model/PageObject.h"
+#include "model/KindValues.h"
 #include "render/effects/EffectEngine.h"
 
 namespace qlx {
@@ -10,8 +11,8 @@ SEffectSettings SEffectSettings::FromObject(const CPageObject& object)
     SEffectSettings s;
     s.objectWidth = object.rect.Width();
     s.objectHeight = object.rect.Height();
-    s.maxWidth = object.kindValues[2];
-    s.maxHeight = object.kindValues[3];
+    s.maxWidth = EffectMaxWidth(object);
+    s.maxHeight = EffectMaxHeight(object);
     s.type = object.styleValue;
     s.colourMode = object.value4;
     s.colourA = object.colour1;

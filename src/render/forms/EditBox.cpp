@@ -1,5 +1,6 @@
 #include "render/forms/EditBox.h"
 
+#include "model/KindValues.h"
 #include "render/forms/ListBox.h"
 #include "render/objects/ObjectDrawers.h"
 #include "render/page/ClassicControls.h"
@@ -22,7 +23,7 @@ SEditBoxSettings SEditBoxSettings::FromObject(const CPageObject& o)
     s.border = o.colour3;
     s.fillBackground = o.panByDragging;
     s.borderType = o.styleValue;
-    switch (o.kindValues[2]) {
+    switch (EditBoxConversion(o)) {
     case 1: s.filter = EEditFilter::Integer; break;
     case 2: s.filter = EEditFilter::Number; break;
     default: s.filter = EEditFilter::Any; break;

@@ -1,5 +1,6 @@
 #include "render/forms/ListBox.h"
 
+#include "model/KindValues.h"
 #include "model/PageObject.h"
 #include "render/forms/EditBox.h"
 #include "render/page/Compositor.h"
@@ -12,7 +13,7 @@
 
 namespace qlx {
 
-CListBoxOb::CListBoxOb(const CPageObject& object) : addDropped(object.kindValues[5] != 0), font(object.font) {}
+CListBoxOb::CListBoxOb(const CPageObject& object) : addDropped(ListBoxAddsDroppedFiles(object)), font(object.font) {}
 
 std::vector<size_t> CListBoxOb::SelectedRows() const
 {

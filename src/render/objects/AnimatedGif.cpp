@@ -2,6 +2,7 @@
 
 #include "render/objects/AnimatedGif.h"
 
+#include "model/KindValues.h"
 #include "model/PageManager.h"
 #include "render/formats/GifDecoder.h"
 #include "render/objects/ObjectDrawers.h"
@@ -17,11 +18,6 @@ bool IsGifTimer(int32_t id)
 {
     return id >= int32_t(kFirstGifTimer) && id <= int32_t(kLastGifTimer);
 }
-
-bool Loops(const CPageObject& o) { return o.kindValues[0] != 0; }
-bool HidesAtEnd(const CPageObject& o) { return o.kindValues[1] != 0; }
-bool RunsScriptAtEnd(const CPageObject& o) { return o.kindValues[2] != 0; }
-int SpeedPercent(const CPageObject& o) { return o.kindValues[3]; }
 
 } // namespace
 
@@ -75,7 +71,7 @@ void CAnimatedGif::Play(CPageObject& object)
     int frame = object.countValue;
     if (frame < 0 || frame >= decoder->FrameCount())
         frame = 0;
-    const int period = decoder->FramePeriodMs(frame, SpeedPercent(object));
+    const int period = decoder->FramePeriodMs(frame, GifSpeedPercent(object));
     m_runner.Host().SetTimer(uint32_t(object.timerId), uint32_t(std::max(1, period)));
 }
 
@@ -123,7 +119,7 @@ bool CAnimatedGif::OnTimer(uint32_t timerId)
     }
     ++object->countValue;
     if (object->countValue >= GifFrameCount(*object)) {
-        if (!Loops(*object)) {
+        if (!GifLoops(*object)) {
             Finish(*page, *object);
             return true;
         }
@@ -140,11 +136,11 @@ void CAnimatedGif::Finish(CPage& page, CPageObject& object)
     IScriptHost& host = m_runner.Host();
     host.KillTimer(uint32_t(object.timerId));
     object.countValue = std::max(0, GifFrameCount(object) - 1);
-    if (HidesAtEnd(object))
+    if (GifHidesAtEnd(object))
         object.SetHidden(true, false, &page, host.ObjectHooks());
     // The end script may pump messages, and a handler may delete the object meanwhile.
     const SRect rect = object.rect;
-    if (RunsScriptAtEnd(object)) {
+    if (GifRunsScriptAtEnd(object)) {
         CScript& script = object.scripts[kScriptMain];
         script.ownerName = object.name;
         m_runner.RunScript(script);

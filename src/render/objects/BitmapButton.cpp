@@ -3,6 +3,7 @@
 
 #include "render/objects/BitmapButton.h"
 
+#include "model/KindValues.h"
 #include "render/objects/ObjectDrawers.h"
 #include "render/page/ClassicControls.h"
 #include "render/pixels/DIBSection.h"
@@ -34,14 +35,14 @@ void DrawBitmapButton(SDrawContext& ctx, CPageObject& o)
     const SRect r = DrawRect(o);
     const int state = o.mouseState;
     const CPicture& normal = o.pictures[0];
-    if (o.kindValues[1] != 0) {
+    if (ButtonUsesAlphaMode(o)) {
         if (!PicturePresent(normal))
             return;
         if (dc.RectVisible(SRect::FromSize(r.left, r.top, normal.width / 2, normal.height / 2)))
             CDIBSection::CompositeStateImage(dc, r.left, r.top, normal.rgb.data(), normal.width, normal.height, state);
         return;
     }
-    if (o.kindValues[0] != 0) {
+    if (ButtonHas3DFrame(o)) {
         if (!PicturePresent(normal))
             return;
         const SRect frame = SRect::FromSize(r.left, r.top, normal.width + 2 * kEdgeX, normal.height + 2 * kEdgeY);

@@ -1,5 +1,6 @@
 #include "render/objects/HitTest.h"
 
+#include "model/KindValues.h"
 #include "platform/DrawDevice.h"
 #include "render/objects/BitmapButton.h"
 #include "render/objects/BitmapObject.h"
@@ -37,7 +38,7 @@ bool HitTestObject(const CPageObject& o, SPoint p, int tolerance, bool precise)
         return false;
     if (!precise)
         return true;
-    if (o.kind == kKindBitmapButton && o.kindValues[1] != 0)
+    if (o.kind == kKindBitmapButton && ButtonUsesAlphaMode(o))
         return BitmapButtonAlphaHit(o, p);
     const bool shaped = o.kind == kKindBitmap || o.kind == kKindPolygon || o.kind == kKindPictureShape;
     if (shaped && !o.outline.empty())

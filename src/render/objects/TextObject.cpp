@@ -1,5 +1,6 @@
 #include "render/objects/TextObject.h"
 
+#include "model/KindValues.h"
 #include "render/objects/ObjectDrawers.h"
 
 #include <algorithm>
@@ -184,7 +185,7 @@ void DrawTextObject(SDrawContext& context, CPageObject& object)
 {
     if (object.text.empty())
         return;
-    if (object.kindValues[0] != 0)
+    if (TextIsAntiAliased(object))
         DrawAntiAliasedText(context, object);
     else
         DrawPlainText(context, object);
