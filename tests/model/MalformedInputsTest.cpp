@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 
 using namespace qlx;
 
@@ -235,17 +238,28 @@ TEST(MalformedInputs, NamedDamage)
 
 TEST(MalformedInputs, FilesFoundByFuzzing)
 {
+    // Each kept file with the messages its load must fail with; a file added to the folder needs
+    // its row here.
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"packed-garbage.qxd", {std::string(kMsgSecureLayer)}},   // a packed layer of bytes that are no zlib
+        {"title-4gb.qxd", {kEnd}},                                 // a title claiming 4 GB
+    };
     const std::filesystem::path folder = std::filesystem::path(QLX_MALFORMED_DIR);
     ASSERT_TRUE(std::filesystem::is_directory(folder));
-    int files = 0;
+    std::set<std::string> seen;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        seen.insert(name);
+        const auto row = expected.find(name);
+        ASSERT_NE(row, expected.end()) << "a file without its expected messages";
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         CProjectLoadResult r = LoadProject(bytes);
-        // A failed load says why and keeps nothing; a successful one has its pages.
-        EXPECT_EQ(r.ok, r.pageManager != nullptr) << entry.path();
-        EXPECT_EQ(r.ok, r.error.empty()) << entry.path();
-        ++files;
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.pageManager, nullptr);
+        EXPECT_EQ(r.messages, row->second);
+        EXPECT_EQ(r.error, row->second.back());
     }
-    EXPECT_GT(files, 0);
+    EXPECT_EQ(seen.size(), expected.size()) << "every file of the table is in the folder";
 }

@@ -195,10 +195,8 @@ TEST_F(ControlFlow, AssignmentErrorsAreShownAndTheRunGoesOn)
     CScriptParser::ParseLine(good, "y=2", false, nullptr);
     EXPECT_TRUE(runner.RunScript(script));
     EXPECT_EQ(Number("y"), 2);
-    CEvaluator probe;
-    probe.Evaluate("x = (1");
-    ASSERT_TRUE(probe.HasError());
-    EXPECT_EQ(host.messages, std::vector<std::string>{probe.ErrorMessage() + "\n" + probe.ErrorDetail()});
+    // Error 4's text, a blank and its extra text; then the expression up to where it stopped.
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Unmatched braces '()'  Expected ')'\nx = (1 ?????"});
 }
 
 } // namespace
