@@ -119,7 +119,7 @@ bool CPrivateDisplay::Start(const SOptions& options, std::string& error)
         return false;
     }
     const std::string screen =
-        std::to_string(options.screen.cx) + "x" + std::to_string(options.screen.cy) + "x24";
+        std::to_string(options.screen.cx) + "x" + std::to_string(options.screen.cy) + "x" + std::to_string(options.depth);
     m_server = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                      folder + "/xvfb.log", numberPipe[1], nullptr);
     close(numberPipe[1]);
@@ -186,6 +186,15 @@ void CPrivateDisplay::Stop()
     End(m_server);
     m_name.clear();
     m_root = 0;
+}
+
+void CPrivateDisplay::SetWorkArea(const SRect& area)
+{
+    const uint32_t values[4] = {uint32_t(area.left), uint32_t(area.top), uint32_t(area.Width()),
+                                uint32_t(area.Height())};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4,
+                        values);
+    xcb_flush(m_connection);
 }
 
 QProcessEnvironment CPrivateDisplay::Environment(QProcessEnvironment base) const

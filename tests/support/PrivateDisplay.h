@@ -37,6 +37,7 @@ public:
 
     struct SOptions {
         SSize screen{1024, 768};
+        int depth = 24;   // bits per pixel of the screen
         bool windowManager = false;
     };
     // Starts the server and, when asked, the window manager, and waits until both are ready.
@@ -61,6 +62,10 @@ public:
     std::optional<SRect> FrameRect(uint32_t window);
     // What the client area shows, as RGB32; the null image when the window cannot be read.
     QImage Grab(uint32_t window);
+
+    // The work area the desktop announces (_NET_WORKAREA on the root window), as panels and docks
+    // leave it; only without a window manager, which would announce its own.
+    void SetWorkArea(const SRect& area);
 
     // What a user does through the window manager: size the client area, maximise.
     void RequestClientSize(uint32_t window, SSize size);
