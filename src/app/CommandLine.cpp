@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "platform/AsciiCase.h"
+#include "system/ProcessStart.h"
 
 #include <charconv>
 
@@ -8,43 +9,7 @@ namespace qlx {
 
 std::vector<std::string> ParseCommandLine(std::string_view raw)
 {
-    std::vector<std::string> result;
-    std::size_t i = 0;
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (i < raw.size() && isBlank(raw[i]))
-        ++i;
-    std::string current;
-    bool quoted = false;
-    while (i < raw.size() && result.size() < kMaxCommandLineArguments) {
-        char c = raw[i];
-        if (c == '"') {
-            if (i + 1 < raw.size() && raw[i + 1] == '"') {
-                current += '"';
-                i += 2;
-            } else {
-                quoted = !quoted;
-                ++i;
-            }
-        } else if (isBlank(c) && !quoted) {
-            if (!current.empty())
-                result.push_back(std::move(current));
-            current.clear();
-            while (i < raw.size() && isBlank(raw[i]))
-                ++i;
-            continue;
-        } else {
-            current += c;
-            ++i;
-        }
-        if (current.size() >= kMaxCommandLineArgumentLength) {
-            current.resize(kMaxCommandLineArgumentLength);
-            result.push_back(std::move(current));
-            return result;
-        }
-    }
-    if (!current.empty() && result.size() < kMaxCommandLineArguments)
-        result.push_back(std::move(current));
-    return result;
+    return LimitCommandLine(SplitCommandArguments(raw));
 }
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments)

@@ -5,6 +5,7 @@
 // options in front of it; they end at the first argument that is not an option, or at "--".
 
 #include "platform/files/PlayerSettings.h"
+#include "system/Launcher.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,6 @@ struct SNewWindowArgument {
     bool newWindow = false;
     std::string startPage;
 };
-constexpr std::string_view kNewWindowPrefix = "ECPA|SA:";
 std::optional<SNewWindowArgument> ParseNewWindowArgument(std::string_view argument);
 
 // The player's own options.

@@ -1,7 +1,6 @@
 #include "app/PlayerApp.h"
 
 #include "app/HeadlessRunner.h"
-#include "app/Launcher.h"
 #include "app/inspector/InspectorWindow.h"
 #include "app/PlayerWnd.h"
 #include "app/ProjectFile.h"
@@ -28,8 +27,14 @@
 #include "platform/qt/QtTooltip.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/ScrollBarWindow.h"
+#include "system/ProgramWindows.h"
+#include "system/SystemLauncher.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
 #include <QFile>
 
 #include <memory>
@@ -133,7 +138,8 @@ struct CPlayerApp::SRun {
     CSingleInstance instance;
     CPathMacros macros;
     std::optional<CProfileStore> profile;
-    std::optional<CDefaultLauncher> launcher;
+    std::unique_ptr<IProgramWindows> programWindows;
+    std::optional<CSystemLauncher> launcher;
     CInspectorWindow* inspector = nullptr;     // while the player runs with --inspect
 
     // A host path in the player's Windows form.
@@ -418,10 +424,40 @@ void CPlayerApp::SetUpPathMacros(SRun& run)
     macros.SetTempFolder(m_tempFolder);
 }
 
+SLauncherServices CPlayerApp::LauncherServices(SRun& run)
+{
+    SLauncherServices launch;
+    launch.log = run.log;
+    launch.dialogs = run.backEnd.dialogs;
+    launch.files = &*run.files;
+    launch.settings = &run.settings;
+    CPathMacros* macros = &run.macros;
+    launch.expandPathMacros = [macros](std::string_view text) { return macros->ExpandPathMacros(text); };
+    launch.ownExecutable = m_io.ownExecutable;
+    launch.codePage = run.codePage;
+    launch.headless = run.options.headless;
+    if (!run.options.headless) {
+        // While a program is waited for the window paints and its close box works, but clicks and
+        // keys are not taken.
+        IMessageLoop* loop = run.backEnd.loop;
+        launch.keepWaiting = [loop] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return !loop->QuitRequested();
+        };
+        launch.openWithDesktop = [](const std::string& hostPath) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(hostPath)));
+        };
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            run.programWindows = CreateX11ProgramWindows();
+        launch.programWindows = run.programWindows.get();
+    }
+    return launch;
+}
+
 void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
 {
     run.profile.emplace(CProfileStore::CreateDefault(run.codePage));
-    run.launcher.emplace(run.log, !run.options.headless, m_io.ownExecutable, run.codePage);
+    run.launcher.emplace(LauncherServices(run));
     const SBackEnd& b = run.backEnd;
     services.loop = b.loop;
     services.window = b.window;

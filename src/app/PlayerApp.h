@@ -16,6 +16,7 @@
 
 namespace qlx {
 
+struct SLauncherServices;
 struct SPlayerServices;
 
 struct SAppIo {
@@ -65,6 +66,7 @@ private:
     std::optional<int> AskForProject(SRun& run);
     std::optional<int> TakeSingleInstance(SRun& run);
     void SetUpPathMacros(SRun& run);
+    SLauncherServices LauncherServices(SRun& run);
     void MakeServices(SRun& run, SPlayerServices& services);
     int Play(SRun& run);
 

@@ -4,6 +4,7 @@
 
 #include "app/CursorFile.h"
 #include "app/PlayerObjects.h"
+#include "app/PlayerSystem.h"
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
 #include "app/WindowComposeOptions.h"
@@ -112,6 +113,31 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     };
     m_objects = std::make_unique<CPlayerObjects>(objects);
     m_extensions.push_back(m_objects.get());
+
+    SSystemServices system;
+    system.launcher = m_services.launcher;
+    system.dialogs = m_services.dialogs;
+    system.files = m_services.files;
+    system.clipboard = m_services.clipboard;
+    system.macros = m_services.macros;
+    system.window = m_services.window;
+    system.settings = m_services.settings;
+    system.codePage = m_services.codePage;
+    system.screenDpiY = dpiY;
+    system.cancelPendingPlacement = [this] { m_deferredPlacement.reset(); };
+    // The page painted as the window shows it, into a picture of the client area's size.
+    system.windowPicture = [this] {
+        const SSize client = m_services.window->ClientSize();
+        QImage picture(std::max(0, client.cx), std::max(0, client.cy), QImage::Format_RGB32);
+        if (!picture.isNull()) {
+            picture.fill(Qt::black);
+            CDrawDevice device(picture);
+            OnPaint(device, {0, 0, client.cx, client.cy});
+        }
+        return picture;
+    };
+    m_system = std::make_unique<CPlayerSystem>(*m_runner, std::move(system));
+    m_extensions.push_back(m_system.get());
     m_motion->SetWindowHooks(m_objects.get());
     if (m_services.bubble) {
         m_bubble = std::make_unique<CBubble>(m_services.bubble, dpiY, &m_services.codePage);

@@ -12,7 +12,7 @@
 //
 // Everything runs on one thread; handlers may run nested inside a waiting script.
 
-#include "app/Launcher.h"
+#include "system/Launcher.h"
 #include "model/PageManager.h"
 #include "model/ProjectSettings.h"
 #include "platform/CodePage.h"
@@ -50,6 +50,7 @@ class CHostFileSystem;
 class CObjectParams;
 class CPathMacros;
 class CPlayerObjects;
+class CPlayerSystem;
 class CPlayerSettings;
 class CProfileStore;
 class CTooltipTracker;
@@ -360,6 +361,7 @@ private:
     std::unique_ptr<CEffectObject> m_effects;
     std::unique_ptr<CMotion> m_motion;
     std::unique_ptr<CPlayerObjects> m_objects;
+    std::unique_ptr<CPlayerSystem> m_system;
     std::unique_ptr<CObjectParams> m_objectParams;
     std::unique_ptr<CBubble> m_bubble;
     std::unique_ptr<CTooltipTracker> m_tooltips;

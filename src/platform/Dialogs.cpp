@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include <cstdlib>
+
 namespace qlx {
 
 int MessageBoxButtonIds(EMessageBoxButtons buttons, int ids[3])
@@ -63,6 +65,29 @@ std::string_view DialogKindName(EDialogKind kind)
     case EDialogKind::Print: return "print";
     }
     return "dialog";
+}
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const int64_t product = int64_t(a) * b;
+    const int64_t half = std::abs(int64_t(c)) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const int64_t magnitude = (std::abs(product) + half) / std::abs(int64_t(c));
+    return int(negative ? -magnitude : magnitude);
+}
+
+std::string FontDescription(const SLogFont& font, int dpiY)
+{
+    const bool bold = font.weight == kFwBold;
+    const char* style = bold && font.italic ? "BOLDITALIC" : bold ? "BOLD" : font.italic ? "ITALIC" : "REGULAR";
+    const char* effect = font.underline && font.strikeOut ? "STRIKEUNDER"
+                         : font.underline                 ? "UNDERLINE"
+                         : font.strikeOut                 ? "STRIKEOUT"
+                                                          : "NONE";
+    const int size = -MulDiv(font.height, 72, dpiY);
+    return font.faceName + "|" + style + "|" + std::to_string(size) + "|" + std::to_string(font.charSet) + "|" + effect + "|";
 }
 
 } // namespace qlx

@@ -82,9 +82,18 @@ struct SPrintSetup {
     int fromPage = 1;          // the chosen range; 0 and 0 when no range was chosen (all pages)
     int toPage = 0;
     int copies = 1;
-    std::string fileName;      // printing to a file: its path; empty for a printer
+    std::string fileName;      // printing to a file: its host path (UTF-8); empty for a printer
     std::string printerName;   // UTF-8
 };
+
+// The multiply-divide of font sizes (points and pixels): the exact quotient rounded half away
+// from zero; -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+// The font description of the font dialog commands, "FACE|STYLE|SIZE|SCRIPT|EFFECT|" (size in
+// points at dpiY pixels per inch; style REGULAR, ITALIC, BOLD or BOLDITALIC, BOLD only for weight
+// 700; effect NONE, UNDERLINE, STRIKEOUT or STRIKEUNDER).
+std::string FontDescription(const SLogFont& font, int dpiY = 96);
 
 // The kinds of dialog, as named in the run log.
 enum class EDialogKind : uint8_t { Open, Save, Folder, Color, Font, Print };

@@ -22,9 +22,7 @@ constexpr std::string_view kCommandsNotBuiltYet[] = {
     "VideoClose", "VideoSpeed", "VideoScale", "VideoParam", "Flash", "FlashSetVar", "FlashGetVar",
     "FlashSetFrame", "FlashGetFrame", "FlashGetProp", "Browser",
     // system
-    "Run", "SendCommand", "SysCommand", "OpenFile", "SaveFile", "BrowseForFolder", "ColorPicker",
-    "FontPicker", "PrintText", "PrintPage", "PrintRect", "FileExist", "FileString", "SearchForFiles",
-    "Clipboard", "InstallFont", "LoadText",
+    "SendCommand",
 };
 
 // Kinds the table calls drawn whose drawing is not built yet.

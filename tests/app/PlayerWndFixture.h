@@ -11,6 +11,7 @@
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/headless/HeadlessMessageLoop.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "system/SystemLauncher.h"
 #include "writer/ProjectBuilder.h"
 
 #include <QTemporaryDir>
@@ -28,9 +29,19 @@ class CPlayerWndFixture : public ::testing::Test {
 protected:
     CPlayerWndFixture()
         : files((dir.path() + "/c").toStdString()), profile((dir.path() + "/profile.ini").toStdString()),
-          launcher([this](std::string_view line) { log.emplace_back(line); }, false, "")
+          launcher(LauncherServices())
     {
         dialogs.SetLogSink([this](std::string_view line) { log.emplace_back(line); });
+    }
+
+    SLauncherServices LauncherServices()
+    {
+        SLauncherServices services;
+        services.log = [this](std::string_view line) { log.emplace_back(line); };
+        services.dialogs = &dialogs;
+        services.files = &files;
+        services.headless = true;
+        return services;
     }
 
     // The services of every window made here; a test adds its own before it starts the window.
@@ -66,7 +77,7 @@ protected:
     CHostFileSystem files;
     CProfileStore profile;
     CPathMacros macros;
-    CDefaultLauncher launcher;
+    CSystemLauncher launcher;
     std::vector<std::string> log;
     std::unique_ptr<CPlayerWnd> player;
 };

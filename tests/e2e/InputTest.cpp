@@ -74,8 +74,11 @@ TEST_F(InputTest, ClickActions)
         {kActionFirstPage, "", "", {"page One"}},
         {kActionPreviousPage, "", "", {"page One"}},   // no page before the first: set up again
         {kActionGoToPage, "three", "", {"page Three"}},
-        {kActionLaunch1, "Z:\\bin\\tool", "WAIT -x", {"launch 1 Z:\\\\bin\\\\tool | WAIT -x"}},
-        {kActionLaunch3, "readme.txt", "", {"launch 3 readme.txt | "}},
+        {kActionLaunch1, "Z:\\bin\\tool", "WAIT -x",
+         {"launch 1 Z:\\\\bin\\\\tool | WAIT -x",
+          "message-box Error | The system cannot find the file specified. -> 1"}},
+        {kActionLaunch3, "readme.txt", "",
+         {"launch 3 readme.txt | ", "message-box Error | The specified file was not found.\\nreadme.txt -> 1"}},
         {kActionOpenProject, "Z:\\x\\other.qxd", "NEW_WINDOW,Intro",
          {"launch 5 Z:\\\\x\\\\other.qxd | NEW_WINDOW,Intro"}},
     };

@@ -83,7 +83,7 @@ TEST_F(SDialogsFixture, DialogsTakeChoicesInOrderAndCancelWhenEmpty)
     dialogs.QueueChoice(std::string("255,0,0"));
     dialogs.QueueChoice(std::string("red"));
     dialogs.QueueChoice(std::string("Arial|BOLDITALIC|12|0|STRIKEUNDER|"));
-    dialogs.QueueChoice(std::string("2-3"));
+    dialogs.QueueChoice(std::string("/tmp/out.pdf|2-3"));
 
     EXPECT_EQ(dialogs.OpenFile({}), std::optional<std::string>("C:\\data\\a.txt"));
     EXPECT_EQ(dialogs.SaveFile({}), std::nullopt);
@@ -101,12 +101,13 @@ TEST_F(SDialogsFixture, DialogsTakeChoicesInOrderAndCancelWhenEmpty)
     ASSERT_TRUE(print);
     EXPECT_EQ(print->fromPage, 2);
     EXPECT_EQ(print->toPage, 3);
+    EXPECT_EQ(print->fileName, "/tmp/out.pdf");
     EXPECT_EQ(dialogs.BrowseForFolder({}), std::nullopt);   // queue empty
 
     EXPECT_EQ(log, (std::vector<std::string>{
                        "dialog open -> C:\\\\data\\\\a.txt", "dialog save -> cancel", "dialog color -> 255,0,0",
                        "dialog color -> cancel (unreadable choice red)",
-                       "dialog font -> Arial|BOLDITALIC|12|0|STRIKEUNDER|", "dialog print -> 2-3",
+                       "dialog font -> Arial|BOLDITALIC|12|0|STRIKEUNDER|", "dialog print -> /tmp/out.pdf|2-3",
                        "dialog folder -> cancel"}));
 }
 
@@ -136,15 +137,15 @@ TEST(FontDescription, ReadsAndWritesTheDescriptionForm)
         EXPECT_EQ(f->height, c.height) << c.text;
         EXPECT_EQ(f->weight, c.weight) << c.text;
         EXPECT_EQ(bool(f->italic), c.italic) << c.text;
-        EXPECT_EQ(CHeadlessDialogs::FontDescription(*f), c.written) << c.text;
+        EXPECT_EQ(FontDescription(*f), c.written) << c.text;
     }
     SLogFont semibold;
     semibold.faceName = "Arial";
     semibold.height = -16;
     semibold.weight = 600;
-    EXPECT_EQ(CHeadlessDialogs::FontDescription(semibold), "Arial|REGULAR|12|0|NONE|");
+    EXPECT_EQ(FontDescription(semibold), "Arial|REGULAR|12|0|NONE|");
     semibold.italic = 1;
-    EXPECT_EQ(CHeadlessDialogs::FontDescription(semibold), "Arial|ITALIC|12|0|NONE|");
+    EXPECT_EQ(FontDescription(semibold), "Arial|ITALIC|12|0|NONE|");
 }
 
 TEST(ColorChoice, AcceptsDecimalTriplesAndHex)

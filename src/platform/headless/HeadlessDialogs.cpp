@@ -32,15 +32,6 @@ std::optional<int> ParseInt(std::string_view s)
     return value;
 }
 
-// The rounding of the original multiply-divide: the exact quotient rounded half away from zero.
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const double q = double(a) * double(b) / double(c);
-    return int(q < 0 ? -std::floor(-q + 0.5) : std::floor(q + 0.5));
-}
-
 std::vector<std::string> SplitBars(std::string_view text)
 {
     std::vector<std::string> fields;
@@ -206,18 +197,6 @@ std::optional<SLogFont> CHeadlessDialogs::ParseFontDescription(std::string_view 
     return font;
 }
 
-std::string CHeadlessDialogs::FontDescription(const SLogFont& font, int dpiY)
-{
-    const bool bold = font.weight == kFwBold;
-    const char* style = bold && font.italic ? "BOLDITALIC" : bold ? "BOLD" : font.italic ? "ITALIC" : "REGULAR";
-    const char* effect = font.underline && font.strikeOut ? "STRIKEUNDER"
-                         : font.underline                 ? "UNDERLINE"
-                         : font.strikeOut                 ? "STRIKEOUT"
-                                                          : "NONE";
-    const int size = -MulDiv(font.height, 72, dpiY);
-    return font.faceName + "|" + style + "|" + std::to_string(size) + "|" + std::to_string(font.charSet) + "|" + effect + "|";
-}
-
 std::optional<TColor> CHeadlessDialogs::ChooseColor(TColor)
 {
     std::string note;
@@ -243,25 +222,31 @@ std::optional<SPrintSetup> CHeadlessDialogs::Print(const SPrintDialog& dialog)
 {
     auto choice = TakeChoice();
     std::optional<SPrintSetup> result;
-    if (choice && *choice) {
+    std::string shown = "cancel";
+    if (choice && *choice && !Trimmed(**choice).empty()) {
+        // "FILE.pdf" or "FILE.pdf|FROM-TO": the host path of the PDF file to print into.
         SPrintSetup setup;
         setup.fromPage = 0;
         setup.toPage = 0;
-        const std::string text = Trimmed(**choice);
-        const size_t dash = text.find('-');
-        if (dialog.pageRange && dash != std::string::npos && dash > 0) {
-            std::optional<int> from = ParseInt(std::string_view(text).substr(0, dash));
-            std::optional<int> to = ParseInt(std::string_view(text).substr(dash + 1));
-            if (from && to) {
+        std::string text = Trimmed(**choice);
+        const size_t bar = text.rfind('|');
+        if (bar != std::string::npos) {
+            const std::string range = text.substr(bar + 1);
+            const size_t dash = range.find('-');
+            std::optional<int> from = dash == std::string::npos ? std::nullopt : ParseInt(std::string_view(range).substr(0, dash));
+            std::optional<int> to = dash == std::string::npos ? std::nullopt : ParseInt(std::string_view(range).substr(dash + 1));
+            if (from && to && dialog.pageRange) {
                 setup.fromPage = *from;
                 setup.toPage = *to;
             }
+            text.resize(bar);
         }
+        setup.fileName = text;
+        shown = EscapeForLog(text);
+        if (setup.fromPage || setup.toPage)
+            shown += "|" + std::to_string(setup.fromPage) + "-" + std::to_string(setup.toPage);
         result = setup;
     }
-    std::string shown = "cancel";
-    if (result)
-        shown = result->fromPage || result->toPage ? std::to_string(result->fromPage) + "-" + std::to_string(result->toPage) : "ok";
     Log("dialog print -> " + shown);
     return result;
 }

@@ -13,7 +13,8 @@
 //
 // Choices are read by kind: open, save and folder take the text as the path; color takes
 // "R,G,B" (decimal) or "#RRGGBB"; font takes the font description "FACE|STYLE|SIZE|SCRIPT|EFFECT|"
-// (size in points); print confirms with any text, and "FROM-TO" chooses a page range. A choice
+// (size in points); print takes the host path of the PDF file to print into, "PATH|FROM-TO" with a
+// page range. A choice
 // that cannot be read as its kind cancels the dialog (the log line says so).
 
 #include "platform/Dialogs.h"
@@ -55,7 +56,6 @@ public:
     // Parsing of choices, shared with tests.
     static std::optional<TColor> ParseColor(std::string_view text);
     static std::optional<SLogFont> ParseFontDescription(std::string_view text, int dpiY = 96);
-    static std::string FontDescription(const SLogFont& font, int dpiY = 96);
 
 private:
     std::optional<std::optional<std::string>> TakeChoice();

@@ -21,14 +21,6 @@ namespace qlx {
 
 namespace {
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const double q = double(a) * double(b) / double(c);
-    return int(q < 0 ? -std::floor(-q + 0.5) : std::floor(q + 0.5));
-}
-
 // Boxes without Cancel, such as Yes/No or Abort/Retry/Ignore, must be answered with a button:
 // Qt would otherwise let Escape and the close box pick No or Abort by their roles.
 class CAnswerRequired : public QObject {
@@ -252,7 +244,7 @@ std::optional<SPrintSetup> CQtDialogs::Print(const SPrintDialog& dialog)
     setup.toPage = printer.toPage();
     setup.copies = printer.copyCount();
     if (!printer.outputFileName().isEmpty())
-        setup.fileName = m_toWindows(printer.outputFileName());
+        setup.fileName = printer.outputFileName().toStdString();
     setup.printerName = printer.printerName().toStdString();
     return setup;
 }

@@ -1,5 +1,6 @@
 #include "render/objects/ObjectParams.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Truncate.h"
 #include "render/forms/EditBox.h"
 #include "render/forms/ListBox.h"
@@ -31,19 +32,6 @@ bool OneOf(int32_t kind, std::initializer_list<int32_t> kinds)
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}
-
-// The platform's multiply-divide: the exact quotient rounded to the nearest integer, halves away
-// from zero.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t product = int64_t(a) * b;
-    const int64_t half = std::abs(int64_t(c)) / 2;
-    const bool negative = (product < 0) != (c < 0);
-    const int64_t magnitude = (std::abs(product) + half) / std::abs(int64_t(c));
-    return int32_t(negative ? -magnitude : magnitude);
 }
 
 } // namespace

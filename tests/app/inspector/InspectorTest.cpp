@@ -2,7 +2,6 @@
 // test facilities: pages, objects and their outline, live variables with a filter, the log and the
 // trace, and pause, step and continue stopping the scripts between lines.
 
-#include "app/Launcher.h"
 #include "app/PlayerWnd.h"
 #include "app/inspector/InspectorWindow.h"
 #include "platform/files/HostFileSystem.h"
@@ -11,6 +10,7 @@
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtWindow.h"
+#include "system/SystemLauncher.h"
 #include "support/HeadlessRun.h"
 
 #include <QCoreApplication>
@@ -39,7 +39,7 @@ class InspectorTest : public ::testing::Test {
 protected:
     InspectorTest()
         : files((dir.path() + "/c").toStdString()), profile((dir.path() + "/profile.ini").toStdString()),
-          launcher([](std::string_view) {}, false, "")
+          launcher(SLauncherServices{})
     {
         CPageObject& box = project.AddObject(kKindRectangle, "Box", {10, 20, 110, 70});
         box.hidden = box.hiddenAtStart = true;
@@ -113,7 +113,7 @@ protected:
     CHostFileSystem files;
     CProfileStore profile;
     CPathMacros macros;
-    CDefaultLauncher launcher;
+    CSystemLauncher launcher;
     CProjectBuilder project;
     std::unique_ptr<CPlayerWnd> player;
     std::unique_ptr<CInspectorWindow> inspector;
