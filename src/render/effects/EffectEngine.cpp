@@ -29,36 +29,36 @@ bool CEffectEngine::Make(const SEffectSettings& s)
     m_colourA = s.colourA;
     m_colourB = s.colourB;
     m_p = s.Params();
-    if (m_type < 0 || m_type > 6)
+    if (m_type < kEffectPlasma || m_type > kEffectZoom)
         return false;
-    if (m_type >= 3) {
+    if (EffectNeedsPicture(m_type)) {
         if (!s.pictureRgb || s.pictureWidth <= 0 || s.pictureHeight <= 0 ||
             !m_source.FromRGB(s.pictureRgb, s.pictureWidth, s.pictureHeight))
             return false;
     }
-    const bool pictureSized = m_type == 3 || m_type == 5;
+    const bool pictureSized = m_type == kEffectWarp || m_type == kEffectLight;
     const int ow = pictureSized ? m_source.Width() : m_width;
     const int oh = pictureSized ? m_source.Height() : m_height;
     if (ow <= 0 || oh <= 0 || !m_output.Create(ow, oh))
         return false;
     switch (m_type) {
-    case 0:
-    case 3:
+    case kEffectPlasma:
+    case kEffectWarp:
         SetupPlasma();
         break;
-    case 1:
+    case kEffectClouds:
         SetupClouds();
         break;
-    case 2:
+    case kEffectFire:
         SetupFire();
         break;
-    case 4:
+    case kEffectRelief:
         SetupRelief();
         break;
-    case 5:
+    case kEffectLight:
         SetupLight();
         break;
-    case 6:
+    case kEffectZoom:
         SetupZoom();
         break;
     }
@@ -72,13 +72,13 @@ void CEffectEngine::Step()
     if (!m_hasOutput)
         return;
     switch (m_type) {
-    case 0: FramePlasma(); break;
-    case 1: FrameClouds(); break;
-    case 2: FrameFire(); break;
-    case 3: FrameWarp(); break;
-    case 4: FrameRelief(); break;
-    case 5: FrameLight(); break;
-    case 6: FrameZoom(); break;
+    case kEffectPlasma: FramePlasma(); break;
+    case kEffectClouds: FrameClouds(); break;
+    case kEffectFire: FrameFire(); break;
+    case kEffectWarp: FrameWarp(); break;
+    case kEffectRelief: FrameRelief(); break;
+    case kEffectLight: FrameLight(); break;
+    case kEffectZoom: FrameZoom(); break;
     }
 }
 
@@ -113,7 +113,7 @@ void CEffectEngine::SetupPlasma()
     for (int i = 0; i < 256; ++i)
         m_cos[size_t(i)] = int(std::cos(i * 2 * std::numbers::pi / 256) * 63) + 64;
     RandomPhases();
-    if (m_type == 0) {
+    if (m_type == kEffectPlasma) {
         m_colours = MakeColourTable(m_mode, m_colourA, m_colourB);
         m_palette = m_colours.Pixels();
     }

@@ -1,11 +1,12 @@
 #pragma once
-// The engine behind an Effect object: a procedural animation computed frame by frame into a
-// 32-bit buffer. Types: 0 plasma, 1 clouds, 2 fire, 3 warped picture, 4 picture relief, 5 light
-// over a picture, 6 rotating zoom. Settings are read once when the engine is made; later changes of
-// the object do not reach it. Rows are in storage order (row 0 at the bottom) everywhere.
+// The engine behind an Effect object: a procedural animation of one of the types of
+// EffectTypes.h, computed frame by frame into a 32-bit buffer. Settings are read once when the
+// engine is made; later changes of the object do not reach it. Rows are in storage order (row 0
+// at the bottom) everywhere.
 
 #include "platform/Geometry.h"
 #include "render/effects/EffectColourTables.h"
+#include "render/effects/EffectTypes.h"
 #include "render/pixels/CrtRandom.h"
 #include "render/pixels/DIBSection.h"
 
@@ -25,7 +26,7 @@ struct SEffectSettings {
     int objectHeight = 0;
     int maxWidth = 0;            // kind value 3
     int maxHeight = 0;           // kind value 4
-    int type = 0;                // style value
+    int type = kEffectPlasma;    // style value: EEffectType
     int colourMode = 0;          // value 4
     TColor colourA = 0;          // first colour
     TColor colourB = 0;          // second colour
@@ -87,7 +88,7 @@ private:
     void FrameRelief();
     void FrameLight();
     void FrameZoom();
-    bool ReliefDrawsItself() const { return m_type == 4 && m_mode >= 0 && m_mode <= 2; }
+    bool ReliefDrawsItself() const { return m_type == kEffectRelief && m_mode >= 0 && m_mode <= 2; }
     // Writes the relief's points over `canvas` (a capture of the target under the rectangle).
     void ProjectRelief(CDIBSection& canvas) const;
     void RandomPhases();

@@ -380,7 +380,7 @@ void CEffectEngine::FrameRelief()
 
 std::vector<uint8_t> CEffectEngine::Heat() const
 {
-    if (m_type != 4 || m_heat.empty())
+    if (m_type != kEffectRelief || m_heat.empty())
         return m_heat;
     std::vector<uint8_t> rows(size_t(m_width) * size_t(m_height));
     const SHeatBands bands(m_width, m_height);

@@ -38,7 +38,7 @@ STransitionTiming CTransition::Timing(int type, int duration)
 {
     STransitionTiming t;
     int64_t d = duration;
-    if (type > 12) {
+    if (RunsByProgress(type)) {
         d = std::max<int64_t>(d, 100);
         t.increment = 10.0 / double(d);
     }
@@ -53,7 +53,7 @@ STransitionTiming CTransition::Timing(int type, int duration)
     t.duration = int(d);
     t.steps = int(n);
     t.periodMs = int(std::max<int64_t>(1, d / n));
-    if (type > 12) {
+    if (RunsByProgress(type)) {
         if (d / 10 + 2 > kCountedTicks) {
             t.ticks = int(d / 10 + 1);
         } else {
@@ -78,7 +78,7 @@ bool CTransition::Prepare(const STransitionSettings& settings, const SBitmapView
     if (m_running)
         return false;
     m_prepared = false;
-    if (settings.type < 1)
+    if (settings.type <= kTransitionNone)
         return false;
     m_settings = settings;
     if (!m_old.CaptureFromDC(oldPicture, 0, 0, oldPicture.width, oldPicture.height))
@@ -99,7 +99,7 @@ bool CTransition::Start(const SBitmapView& newPicture, int64_t now)
     m_remaining = m_timing.steps;
     m_progress = 0;
     m_running = true;
-    if (m_settings.type > 12)
+    if (RunsByProgress(m_settings.type))
         PrepareEffect();
     m_nextDue = now + m_timing.periodMs;
     return true;
@@ -115,7 +115,7 @@ ETransitionStep CTransition::Step(int64_t now)
     while (m_nextDue <= now)
         m_nextDue += m_timing.periodMs;
 
-    if (m_settings.type <= 12) {
+    if (!RunsByProgress(m_settings.type)) {
         Render();
         if (--m_remaining < 0) {
             Finish();
@@ -149,18 +149,18 @@ void CTransition::PrepareEffect()
 {
     const int w = m_output.Width(), h = m_output.Height();
     switch (m_settings.type) {
-    case 13:
+    case kTransitionBurn:
         m_burn.Prepare(w, h, m_random);
         break;
-    case 14:
-    case 15:
+    case kTransitionScatterUp:
+    case kTransitionScatterDown:
         m_scatter.Prepare(w, h, m_random);
         break;
-    case 16:
-    case 17:
+    case kTransitionRollAway:
+    case kTransitionRollOn:
         m_roll.Prepare();
         break;
-    case 18:
+    case kTransitionPlugin:
         // Without a module the old picture simply stays until the end.
         if (m_plugin.Load(m_settings.pluginFile, m_settings.pluginDirectory, m_resolve))
             m_plugin.Setup(m_output.Pixels(), m_old.Pixels(), m_new.Pixels(), w, h, m_settings.flagA);
@@ -179,7 +179,7 @@ void CTransition::FreeEffect()
 void CTransition::Render()
 {
     const int type = m_settings.type, n = m_timing.steps, r = m_remaining;
-    if (type == 1) {
+    if (type == kTransitionDissolve) {
         const size_t cells = size_t(std::max(0, m_settings.patternWidth)) * size_t(std::max(0, m_settings.patternHeight));
         SDissolvePattern pattern;
         if (cells > 0 && m_settings.pattern.size() >= cells) {
@@ -190,15 +190,15 @@ void CTransition::Render()
         pattern.stretched = m_settings.flagA != 0;
         pattern.inverted = m_settings.flagB != 0;
         TransitionDissolve(m_old, m_new, m_output, n, r, pattern);
-    } else if (type <= 12) {
+    } else if (!RunsByProgress(type)) {
         TransitionWipe(type, m_old, m_new, m_output, n, r);
-    } else if (type == 13) {
+    } else if (type == kTransitionBurn) {
         m_burn.Render(m_old, m_new, m_output, m_progress);
-    } else if (type == 14 || type == 15) {
-        m_scatter.Render(type == 15, m_old, m_new, m_output, m_progress);
-    } else if (type == 16 || type == 17) {
-        m_roll.Render(type == 17, m_old, m_new, m_output, m_progress);
-    } else if (type == 18) {
+    } else if (type == kTransitionScatterUp || type == kTransitionScatterDown) {
+        m_scatter.Render(type == kTransitionScatterDown, m_old, m_new, m_output, m_progress);
+    } else if (type == kTransitionRollAway || type == kTransitionRollOn) {
+        m_roll.Render(type == kTransitionRollOn, m_old, m_new, m_output, m_progress);
+    } else if (type == kTransitionPlugin) {
         m_plugin.Next(float(m_progress));
     }
 }

@@ -20,6 +20,7 @@
 #include "render/pixels/DIBSection.h"
 #include "render/transitions/TransitionPixels.h"
 #include "render/transitions/TransitionPlugin.h"
+#include "render/transitions/TransitionTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -30,8 +31,7 @@ namespace qlx {
 class CPage;
 
 struct STransitionSettings {
-    int type = 0;           // 0 or less: none; 1 dissolve; 2-11 wipes and slides; 12 fade; 13 burn;
-                            // 14, 15 scatter; 16, 17 roll; 18 plug-in
+    int type = kTransitionNone;   // ETransitionType; 0 or less: none
     int duration = 0;       // milliseconds; negative: the number of steps
     std::vector<uint8_t> pattern;   // dissolve values, one per cell
     int patternWidth = 0;

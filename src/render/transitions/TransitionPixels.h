@@ -4,6 +4,7 @@
 
 #include "render/pixels/CrtRandom.h"
 #include "render/pixels/DIBSection.h"
+#include "render/transitions/TransitionTypes.h"
 
 #include <array>
 #include <cstdint>

@@ -24,7 +24,7 @@ STransitionSettings CTransitionPlayer::SettingsOf(const CPage& page,
 
 bool CTransitionPlayer::Prepare(const STransitionSettings& settings, const SBitmapView& oldPicture)
 {
-    if (settings.type < 1 || m_engine.IsRunning() || !oldPicture.IsValid())
+    if (settings.type <= kTransitionNone || m_engine.IsRunning() || !oldPicture.IsValid())
         return false;
     return m_engine.Prepare(settings, oldPicture);
 }
@@ -32,7 +32,7 @@ bool CTransitionPlayer::Prepare(const STransitionSettings& settings, const SBitm
 bool CTransitionPlayer::Prepare(const CPage& page, const SBitmapView& oldPicture,
                                 const std::function<std::string(std::string_view)>& expandMacros)
 {
-    if (page.transitionType < 1)
+    if (page.transitionType <= kTransitionNone)
         return false;
     return Prepare(SettingsOf(page, expandMacros), oldPicture);
 }

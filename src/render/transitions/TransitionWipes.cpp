@@ -99,49 +99,49 @@ void TransitionWipe(int type, const CDIBSection& oldPicture, const CDIBSection& 
     const size_t horizontal = std::min<size_t>(row, size_t(std::max<int64_t>(0, int64_t(w / n) * (k + 1) * 4)));
 
     switch (type) {
-    case 2:
+    case kTransitionUncoverFromTop:
         std::memcpy(dst + total - vertical, src + total - vertical, vertical);
         break;
-    case 3:
+    case kTransitionUncoverFromBottom:
         std::memcpy(dst, src, vertical);
         break;
-    case 6:
+    case kTransitionSlideFromTop:
         std::memcpy(dst + total - vertical, src, vertical);
         break;
-    case 7:
+    case kTransitionSlideFromBottom:
         std::memcpy(dst, src + total - vertical, vertical);
         break;
-    case 4:
-    case 5:
-    case 8:
-    case 9:
+    case kTransitionUncoverFromLeft:
+    case kTransitionUncoverFromRight:
+    case kTransitionSlideFromLeft:
+    case kTransitionSlideFromRight:
         for (int y = 0; y < h; ++y) {
             const uint8_t* s = src + size_t(y) * row;
             uint8_t* d = dst + size_t(y) * row;
             const size_t end = row - horizontal;
-            if (type == 4)
+            if (type == kTransitionUncoverFromLeft)
                 std::memcpy(d, s, horizontal);
-            else if (type == 5)
+            else if (type == kTransitionUncoverFromRight)
                 std::memcpy(d + end, s + end, horizontal);
-            else if (type == 8)
+            else if (type == kTransitionSlideFromLeft)
                 std::memcpy(d, s + end, horizontal);
             else
                 std::memcpy(d + end, s, horizontal);
         }
         break;
-    case 10:
-    case 11:
+    case kTransitionBlinds:
+    case kTransitionSlidingBlinds:
         for (int64_t band = 0; band <= h / n; ++band) {
             const int64_t first = band * n;
             for (int i = 0; i < k; ++i) {
-                const int64_t to = first + i, from = type == 10 ? to : first + r + i;
+                const int64_t to = first + i, from = type == kTransitionBlinds ? to : first + r + i;
                 if (to >= h || from >= h)
                     break;
                 std::memcpy(dst + size_t(to) * row, src + size_t(from) * row, row);
             }
         }
         break;
-    case 12:
+    case kTransitionCrossFade:
         out.Blend(oldPicture, newPicture, std::min(255, int(255.0 / n * k)));
         break;
     default:
