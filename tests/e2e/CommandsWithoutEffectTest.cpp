@@ -37,12 +37,9 @@ TEST_F(CommandsWithoutEffectTest, EveryCommandThatDoesNothingLeavesThePlayerAsIt
         CPageObject& pic = project.AddObject(kKindBitmap, "Pic", {10, 10, 90, 60});
         pic.pictures[0] = SolidPicture(120, 80, 0x0000FF);
         pic.fitToFrame = false;
-        CPageObject& key = project.AddObject(kKindScript, "KeyK", {0, 0, 16, 16});
-        key.flag1 = true;
-        key.hoverTarget = "K";
         const std::string probe = "x = objectx(Pic)\ny = objecty(Pic)\nw = objectwidth(Pic)\nv = isvisible(Pic)\n"
                                   "iw = imagewidth(Pic)\nsx = imagescrollx(Pic)\no = getimageopacity(Pic)\nend = 1\n";
-        SetScript(key.scripts[kScriptMain], (withLines ? lines : std::string()) + probe);
+        CPageObject& key = AddKeyScript(project, "K", (withLines ? lines : std::string()) + probe);
         if (withLines) {
             std::vector<int32_t> compiled;
             for (const auto& line : key.scripts[kScriptMain].lines)

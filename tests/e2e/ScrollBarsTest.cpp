@@ -46,15 +46,6 @@ protected:
         return pic;
     }
 
-    // A Script object that runs `script` when the key is pressed.
-    void OnKey(const char* key, std::string_view script)
-    {
-        CPageObject& binding = project->AddObject(kKindScript, std::string("Key") + key, {0, 0, 16, 16});
-        binding.flag1 = true;
-        binding.hoverTarget = key;
-        SetScript(binding.scripts[kScriptMain], script);
-    }
-
     // Plays the events between a screenshot before and one after them.
     void Play(std::string_view events)
     {
@@ -98,7 +89,7 @@ TEST_F(ScrollBarsTest, HidingDeletingOrRefittingTakesTheBarOffThePage)
             spot.clickable = true;
             spot.hoverTarget = "Pic";
             spot.hoverAction = std::string_view(c.what).starts_with("fade") ? 1 : 3;
-            OnKey("K", c.script);
+            AddKeyScript(*project, "K", c.script);
             ASSERT_NO_FATAL_FAILURE(Play(c.events));
             EXPECT_FALSE(AllWhite(before, kBar)) << "the bar shows at first";
             EXPECT_EQ(AllWhite(after, kFrame), !c.pictureStays);
@@ -132,7 +123,7 @@ TEST_F(ScrollBarsTest, ShowingOrMovingTheBitmapBringsItsBarAlong)
             CPageObject& pic = NewProject(locked);
             pic.hidden = pic.hiddenAtStart = c.hidden;
             project->AddObject(kKindGroup, "G", kFrame).stringList = {"Pic"};
-            OnKey("K", c.script);
+            AddKeyScript(*project, "K", c.script);
             ASSERT_NO_FATAL_FAILURE(Play("key K\n"));
             EXPECT_EQ(Crop(after, c.bar), bar);
             if (c.bar != kBar) {

@@ -123,10 +123,7 @@ TEST_F(TimersAndPagesTest, StartScriptThatNeedsTheWindowRunsWhenItsDeferralEnds)
         CProjectBuilder project;
         CPage& two = project.AddPage("Two");
         SetScript(c.pageChange ? two.startScript : project.Page().startScript, c.script);
-        CPageObject& next = project.AddObject(kKindScript, "KeyN", {0, 0, 16, 16});
-        next.flag1 = true;
-        next.hoverTarget = "N";
-        SetScript(next.scripts[kScriptMain], "NextPage()");
+        AddKeyScript(project, "N", "NextPage()");
         // Listings at 0 ms and on both sides of the moment; the key first when they meet.
         const int before = c.seenFrom - 1;
         std::vector<std::pair<int, const char*>> moments = {{0, "vars"}};
@@ -157,13 +154,8 @@ TEST_F(TimersAndPagesTest, DeferredStartScriptWaitsWhileTheWindowIsMinimised)
     CPage& two = project.AddPage("Two");
     SetScript(two.startScript, "Refresh(\"\")\nstarted = 1");
     const std::pair<const char*, const char*> keys[] = {{"M", "Minimize()"}, {"N", "NextPage()"}, {"R", "Restore()"}};
-    for (auto [key, text] : keys) {
-        CPageObject& binding = project.AddObject(kKindScript, std::string("Key") + key, {0, 0, 16, 16},
-                                                 &project.MasterLayer());
-        binding.flag1 = true;
-        binding.hoverTarget = key;
-        SetScript(binding.scripts[kScriptMain], text);
-    }
+    for (auto [key, text] : keys)
+        AddKeyScript(project, key, text, &project.MasterLayer());
     SRunResult r = Run(project, "key M\nkey N\nwait 100\nvars\nkey R\nwait 2\nvars\n");
     EXPECT_EQ(r.NumberAt(0, "started"), "<unset>") << "minimised, the window is not visible";
     EXPECT_EQ(r.NumberAt(1, "started"), "1") << "restored, the next tick runs it";

@@ -70,13 +70,10 @@ TEST_F(WindowQueriesTest, EveryQueryAnswersWhatThePlayedWindowShows)
         {"getimageopacity(Pic)", "25"},
         {"scrollbarsize(List)", "16"}, {"scrollbarsize(Pic)", "0"},
     };
-    CPageObject& a = project.AddObject(kKindScript, "KeyA", {0, 0, 16, 16});
-    a.flag1 = true;
-    a.hoverTarget = "A";
     std::string script = "who$ = currentobject()\nmemory$ = getmemory()\n";
     for (size_t i = 0; i < std::size(queries); ++i)
         script += "q" + std::to_string(i) + " = " + queries[i].call + "\n";
-    SetScript(a.scripts[kScriptMain], script);
+    AddKeyScript(project, "A", script);
     // Held buttons and the window's states, each on a key of its own.
     const std::pair<const char*, const char*> keys[] = {
         {"L", "left = mouselbutton()"},
@@ -84,12 +81,8 @@ TEST_F(WindowQueriesTest, EveryQueryAnswersWhatThePlayedWindowShows)
         {"M", "Maximize()\nmaximized = ismaximized()"},
         {"N", "Minimize()\nminimized = isminimized()\nstillMaximized = ismaximized()"},
     };
-    for (auto [key, text] : keys) {
-        CPageObject& binding = project.AddObject(kKindScript, std::string("Key") + key, {0, 0, 16, 16});
-        binding.flag1 = true;
-        binding.hoverTarget = key;
-        SetScript(binding.scripts[kScriptMain], text);
-    }
+    for (auto [key, text] : keys)
+        AddKeyScript(project, key, text);
 
     SRunResult r = Run(project,
                        "move 211 203\nkey A\n"

@@ -43,6 +43,15 @@ void SetScript(CScript& script, std::string_view text)
     CScriptParser::Compile(script, text, false, nullptr);
 }
 
+CPageObject& AddKeyScript(CProjectBuilder& project, std::string_view key, std::string_view script, CPage* page)
+{
+    CPageObject& binding = project.AddObject(kKindScript, "Key" + std::string(key), {0, 0, 16, 16}, page);
+    binding.flag1 = true;
+    binding.hoverTarget = std::string(key);
+    SetScript(binding.scripts[kScriptMain], script);
+    return binding;
+}
+
 void HeadlessTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());

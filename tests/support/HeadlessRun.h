@@ -43,6 +43,10 @@ struct SRunResult {
 
 // Replaces the script's lines by the parse of the text (lines separated by '\n').
 void SetScript(CScript& script, std::string_view text);
+// A Script object named "Key" + key on the page (the first page by default) whose script runs
+// when the key (a key name of the events file: K, ENTER ...) is pressed without modifiers.
+CPageObject& AddKeyScript(CProjectBuilder& project, std::string_view key, std::string_view script,
+                          CPage* page = nullptr);
 
 class HeadlessTest : public ::testing::Test {
 protected:
