@@ -60,7 +60,7 @@ struct SSearch {
         struct stat info {};
         if (!host || ::stat(host->c_str(), &info) != 0 || !visited.insert({info.st_dev, info.st_ino}).second)
             return true;
-        const std::optional<std::vector<SFolderEntry>> entries = files.ListFolder(folder);
+        const std::optional<std::vector<SFolderEntry>> entries = files.ListFolder(folder, false);
         if (!entries)
             return true;
         const std::string prefix = folder.ends_with('\\') ? folder : folder + "\\";

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +187,9 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 // Whether a host name can be written in a Windows path as it is and found again by FindEntry.
 bool HasWindowsSpelling(const std::string& utf8, const CCodePage& codePage)
 {
+    // Plain ASCII names, by far the most common, are decided without a round of conversions.
+    if (!utf8.empty() && std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return utf8.find_first_of("\\<>:\"|?*") == std::string::npos && utf8.back() != '.' && utf8.back() != ' ';
     const QString name = FromUtf8(utf8);
     if (name.toUtf8().toStdString() != utf8 || !codePage.CanEncode(name))
         return false;
@@ -427,13 +431,41 @@ bool CHostFileSystem::MakeFolder(std::string_view windowsPath) const
     return fs::create_directory(*host, ec);
 }
 
-std::optional<std::vector<SFolderEntry>> CHostFileSystem::ListFolder(std::string_view windowsPath) const
+std::optional<std::vector<SFolderEntry>> CHostFileSystem::ListFolder(std::string_view windowsPath, bool withSizes) const
 {
     auto host = ToHost(windowsPath);
     std::error_code ec;
     if (!host || !fs::is_directory(fs::status(*host, ec)))
         return std::nullopt;
-    const std::vector<std::string> names = NamesIn(*host);
+    // The kind of each entry comes with the listing; only links and sizes need a look at the entry.
+    struct SHostEntry {
+        std::string name;
+        bool isFolder = false;
+        uint64_t size = 0;
+    };
+    std::vector<SHostEntry> found;
+    DIR* folder = ::opendir(host->c_str());
+    if (!folder)
+        return std::nullopt;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent* item = ::readdir(folder)) {
+        SHostEntry entry{item->d_name, item->d_type == DT_DIR, 0};
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        struct stat info {};
+        const bool look = item->d_type == DT_UNKNOWN || item->d_type == DT_LNK || (withSizes && item->d_type == DT_REG);
+        if (look && ::fstatat(folderFd, item->d_name, &info, 0) == 0) {
+            entry.isFolder = S_ISDIR(info.st_mode);
+            entry.size = S_ISREG(info.st_mode) ? uint64_t(info.st_size) : 0;
+        }
+        found.push_back(std::move(entry));
+    }
+    ::closedir(folder);
+    std::sort(found.begin(), found.end(), [](const SHostEntry& a, const SHostEntry& b) { return a.name < b.name; });
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (const SHostEntry& entry : found)
+        names.push_back(entry.name);
     std::vector<std::string> shortNames;
     std::vector<SFolderEntry> entries;
     entries.reserve(names.size());
@@ -446,26 +478,43 @@ std::optional<std::vector<SFolderEntry>> CHostFileSystem::ListFolder(std::string
                 shortNames = ShortNamesOfFolder(names, m_codePage);
             entry.name = shortNames[i];
         }
-        const std::string path = JoinHost(*host, names[i]);
-        const fs::file_status status = fs::status(path, ec);
-        entry.isFolder = fs::is_directory(status);
-        if (fs::is_regular_file(status))
-            entry.size = fs::file_size(path, ec);
-        if (ec)
-            entry.size = 0;
+        entry.isFolder = found[i].isFolder;
+        entry.size = found[i].size;
         entries.push_back(std::move(entry));
     }
     // NTFS keeps a folder in upper-case order, and that is the order its listing comes back in.
-    std::vector<std::pair<QString, size_t>> keys;
-    for (size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(m_codePage.ToUnicode(entries[i].name).toUpper(), i);
-    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : entries[a.second].name < entries[b.second].name;
+    // Names of ASCII only (the common case) sort the same by their upper-case bytes.
+    const bool ascii = std::all_of(entries.begin(), entries.end(), [](const SFolderEntry& entry) {
+        return std::all_of(entry.name.begin(), entry.name.end(), [](char c) { return uint8_t(c) < 0x80; });
     });
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (ascii) {
+        std::vector<std::string> keys;
+        keys.reserve(entries.size());
+        for (const SFolderEntry& entry : entries) {
+            std::string key = entry.name;
+            for (char& c : key)
+                c = char(std::toupper(uint8_t(c)));
+            keys.push_back(std::move(key));
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return keys[a] != keys[b] ? keys[a] < keys[b] : entries[a].name < entries[b].name;
+        });
+    } else {
+        std::vector<QString> keys;
+        keys.reserve(entries.size());
+        for (const SFolderEntry& entry : entries)
+            keys.push_back(m_codePage.ToUnicode(entry.name).toUpper());
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return keys[a] != keys[b] ? keys[a] < keys[b] : entries[a].name < entries[b].name;
+        });
+    }
     std::vector<SFolderEntry> sorted;
     sorted.reserve(entries.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(entries[key.second]));
+    for (const size_t i : order)
+        sorted.push_back(std::move(entries[i]));
     return sorted;
 }
 

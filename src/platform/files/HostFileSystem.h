@@ -95,8 +95,9 @@ public:
     // Makes one folder whose parent exists; false when it exists already, as on Windows.
     bool MakeFolder(std::string_view windowsPath) const;
     // Entries of a folder in the order Windows lists them on NTFS (upper-case order), without "."
-    // and "..". None when the folder cannot be read.
-    std::optional<std::vector<SFolderEntry>> ListFolder(std::string_view windowsPath) const;
+    // and "..". None when the folder cannot be read. Without sizes every size is 0 (and the
+    // listing needs no look at each file).
+    std::optional<std::vector<SFolderEntry>> ListFolder(std::string_view windowsPath, bool withSizes = true) const;
 
     // The folders the application object publishes, in Windows form without trailing backslash.
     // TempFolder is "C:" when its host folder cannot be made.
