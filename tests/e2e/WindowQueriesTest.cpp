@@ -70,7 +70,8 @@ TEST_F(WindowQueriesTest, EveryQueryAnswersWhatThePlayedWindowShows)
         {"getimageopacity(Pic)", "25"},
         {"scrollbarsize(List)", "16"}, {"scrollbarsize(Pic)", "0"},
     };
-    std::string script = "who$ = currentobject()\nmemory$ = getmemory()\n";
+    std::string script = "who$ = currentobject()\nmemory$ = getmemory()\nversion$ = winver()\ncpu$ = proctype()\n"
+                         "clock = procfreq()\n";
     for (size_t i = 0; i < std::size(queries); ++i)
         script += "q" + std::to_string(i) + " = " + queries[i].call + "\n";
     AddKeyScript(project, "A", script);
@@ -94,6 +95,9 @@ TEST_F(WindowQueriesTest, EveryQueryAnswersWhatThePlayedWindowShows)
     for (size_t i = 0; i < std::size(queries); ++i)
         EXPECT_EQ(r.Number("q" + std::to_string(i)), queries[i].answer) << queries[i].call;
     EXPECT_EQ(r.Text("who$"), "KeyA");
+    EXPECT_EQ(r.Text("version$"), "5.01.2600") << "the default of system.windows_version";
+    EXPECT_NE(r.Text("cpu$"), "");
+    EXPECT_GT(std::stod(r.Number("clock")), 0.0) << "the measured processor clock";
     EXPECT_EQ(r.Number("left"), "1");
     EXPECT_EQ(r.Number("right"), "1");
     EXPECT_EQ(r.Number("maximized"), "1");
