@@ -12,6 +12,8 @@
 #include "platform/Geometry.h"
 #include "platform/Region.h"
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +67,19 @@ public:
     // True for a bar that has no picture of its own: the renderer draws it into the page where the
     // window is (headless runs, so that screenshots show it).
     virtual bool PaintsIntoPage() const { return false; }
+};
+
+// The surface a video shows on: the picture of the clip's current position, which the renderer
+// draws into the page where the window is (stretched over the window, inside its region), so a
+// real window, full screen and a headless screenshot show the same frame.
+class IVideoSurfaceWindow : public IChildWindow {
+public:
+    EChildWindowKind Kind() const override { return EChildWindowKind::VideoSurface; }
+    // The picture to show now; null when there is none yet (the surface shows black).
+    virtual const QImage* CurrentFrame() = 0;
+    // The window's own shape (from a mask picture), window-relative; none for the whole window.
+    // The window region above stays what the page leaves visible of it.
+    virtual std::optional<CRegion> ShapeRegion() const { return std::nullopt; }
 };
 
 class IChildWindowFactory {
