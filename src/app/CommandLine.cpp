@@ -162,7 +162,7 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
             if (!flag(options.inspect))
                 return fail(name + " takes no value");
         } else if (name == "--log" || name == "--events" || name == "--screenshot" || name == "--codepage"
-                   || name == "--cd") {
+                   || name == "--cd" || name == "--audio") {
             if (!takeValue(value) || value.empty())
                 return fail(name + " needs a value");
             if (name == "--log")
@@ -173,6 +173,8 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
                 options.screenshotFile = value;
             else if (name == "--codepage")
                 options.codePage = value;
+            else if (name == "--audio")
+                options.audioFile = value;
             else
                 options.cdFolder = value;
             if (name == "--events" || name == "--screenshot") {
@@ -238,6 +240,7 @@ std::string PlayerUsage()
            "  --set SECTION.KEY=VALUE  override a player setting for this run\n"
            "  --inspect            open the inspector beside the player (pages, objects,\n"
            "                       variables, log, pause and step)\n"
+           "  --audio FILE.wav     record the sound played (44100 Hz 16-bit stereo)\n"
            "  --headless           run without a window, in virtual time\n"
            "Headless only:\n"
            "  --events FILE        run the events of FILE after the first page started\n"

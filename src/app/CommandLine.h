@@ -55,6 +55,7 @@ struct SPlayerOptions {
     std::string logFile;             // host path, "-" for standard output, empty for none
     std::string eventsFile;          // host path
     std::string screenshotFile;      // host path
+    std::string audioFile;           // host path: the mix is recorded there
     std::string codePage;            // empty: the default (Windows-1252)
     std::string cdFolder;            // host folder shown as the CD drive
     std::vector<SSettingAssignment> settings; // --set, in command-line order

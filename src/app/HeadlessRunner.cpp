@@ -59,6 +59,7 @@ std::string CHeadlessRunner::FormatVariables(const CEvaluator& evaluator,
 
 QImage CHeadlessRunner::Screenshot()
 {
+    m_player.PrepareSnapshot();
     m_loop.UpdateWindow();
     // The window shows its frame multiplied by the view scale, each page pixel a square block.
     const QImage& frame = m_window.Frame();

@@ -2,6 +2,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/inspector/InspectorWindow.h"
+#include "app/PlayerMedia.h"
 #include "app/PlayerWnd.h"
 #include "app/ProjectFile.h"
 #include "app/RunLog.h"
@@ -481,6 +482,8 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
         };
     }
     services.headless = run.options.headless;
+    services.audioFile = run.options.audioFile;
+    services.warn = m_io.err;
     services.programPath = run.programPath;
     services.viewScale = run.options.scale > 0 ? run.options.scale : 1.0;
     services.forceFullScreen = run.options.fullScreen;
@@ -558,6 +561,8 @@ int CPlayerApp::Play(SRun& run)
             inspector->Show();
         status = player.Closed() ? 0 : b.qtLoop->Run();
     }
+    if (!player.Media().FinishRecording() && status == 0)
+        status = 1;
     run.inspector = nullptr;
     run.instance.Release();
     return status;

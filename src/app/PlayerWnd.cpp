@@ -3,6 +3,7 @@
 #include "app/PlayerWnd.h"
 
 #include "app/CursorFile.h"
+#include "app/PlayerMedia.h"
 #include "app/PlayerObjects.h"
 #include "app/PlayerSystem.h"
 #include "app/PlayerWndBridges.h"
@@ -138,6 +139,18 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     };
     m_system = std::make_unique<CPlayerSystem>(*m_runner, std::move(system));
     m_extensions.push_back(m_system.get());
+
+    CPlayerMedia::SServices media;
+    media.player = this;
+    media.runner = m_runner.get();
+    media.loop = m_services.loop;
+    media.dialogs = m_services.dialogs;
+    media.files = m_services.files;
+    media.liveSound = !m_services.headless;
+    media.recordFile = m_services.audioFile;
+    media.warn = m_services.warn;
+    m_media = std::make_unique<CPlayerMedia>(media);
+    m_extensions.push_back(m_media.get());
     m_motion->SetWindowHooks(m_objects.get());
     if (m_services.bubble) {
         m_bubble = std::make_unique<CBubble>(m_services.bubble, dpiY, &m_services.codePage);
@@ -415,6 +428,14 @@ void CPlayerWnd::OnPaint(CDrawDevice& device, const SRect& updateRect)
     // from the top-left corner, the frame line drawn along the client area's edges.
     m_compositor.ComposePage(device, *m_pages, WindowComposeOptions(m_settings, m_services.window->ClientSize()),
                              updateRect);
+    for (IPlayerExtension* extension : m_extensions)
+        extension->OnPaintOverlay(device);
+}
+
+void CPlayerWnd::PrepareSnapshot()
+{
+    for (IPlayerExtension* extension : m_extensions)
+        extension->OnBeforeSnapshot();
 }
 
 // ---------------------------------------------------------------------------------------------

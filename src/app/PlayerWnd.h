@@ -49,6 +49,7 @@ class CBubble;
 class CHostFileSystem;
 class CObjectParams;
 class CPathMacros;
+class CPlayerMedia;
 class CPlayerObjects;
 class CPlayerSystem;
 class CPlayerSettings;
@@ -68,6 +69,8 @@ enum EPlayerMessage : uint32_t {
     kMsgDeleteObject = 2250,
     kMsgDeferredPlacement = 2324,
     kMsgFrameLine = 2326,
+    // Events of the media engine (clips that ended), as the video window's graph events were.
+    kMsgMediaEvent = 2325,
     // The activation by a second copy (a registered message in the original).
     kMsgActivate = 0xC001,
 };
@@ -89,6 +92,8 @@ enum EPlayerTimer : uint32_t {
     kTimerLastScript = 2000,
     // The transition window's own timer; outside every range a project can name.
     kTimerTransition = 0x10001,
+    // The media engine's wake (a clip's end, a new picture, sound for the sound server).
+    kTimerMedia = 0x10002,
 };
 
 // Record carried by message 2250 (DeleteObject): the object goes once the running script is done.
@@ -103,6 +108,8 @@ struct SDeleteObjectRequest {
 class IPlayerExtension {
 public:
     virtual ~IPlayerExtension() = default;
+    // A private message that is none of the window's own (the media engine's events).
+    virtual bool OnMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) { return false; }
     // A timer that is none of the window's own (AnimatedGif frames, Effect steps, paragraph
     // repeat, video position ...). True when it was handled.
     virtual bool OnTimer(uint32_t timerId) { return false; }
@@ -135,6 +142,14 @@ public:
     virtual std::optional<double> QueryObject(std::string_view name, CPageObject& object,
                                               std::string_view parameter) { return std::nullopt; }
     virtual std::optional<std::string> SongListItem(int n) { return std::nullopt; }
+    // Drawing over the composed page (windows that cover it: MCI device windows, a clip shown full
+    // screen), last in the paint.
+    virtual void OnPaintOverlay(CDrawDevice& device) {}
+    // A mouse button on the window before the page sees it; true when taken (a window covering
+    // the page takes the clicks on it).
+    virtual bool OnMouseButton(EMouseButton button, bool down) { return false; }
+    // A screenshot is about to be taken: pictures that change with time are brought up to now.
+    virtual void OnBeforeSnapshot() {}
 };
 
 // Everything the application object hands the window.
@@ -160,6 +175,10 @@ struct SPlayerServices {
     // scripts, and where it stops them); may be empty.
     std::function<void(const CScript& script, size_t index, const CScriptLine& line)> lineWatch;
     bool headless = false;
+    // Media: the host path the mix is recorded to (--audio; empty for none), and where the
+    // player's own notices go (standard error).
+    std::string audioFile;
+    std::function<void(std::string_view text)> warn;
     // The program: the stand-alone file played (Windows form); its file name is CBK_AppFileName
     // and the name activations are compared with.
     std::string programPath;
@@ -233,6 +252,9 @@ public:
     const std::vector<std::string>& Arguments() const { return m_arguments; }
     IHostWindow& HostWindow() { return *m_services.window; }
     bool FullScreen() const { return m_fullScreen; }
+    CPlayerMedia& Media() { return *m_media; }
+    // Pictures that change with time are brought up to now before a screenshot.
+    void PrepareSnapshot();
     // Runs a script with an owner name through the dispatcher.
     bool RunScript(CScript& script, std::string_view ownerName);
     // Writes a line to the run log (texts already escaped by the caller).
@@ -362,6 +384,7 @@ private:
     std::unique_ptr<CMotion> m_motion;
     std::unique_ptr<CPlayerObjects> m_objects;
     std::unique_ptr<CPlayerSystem> m_system;
+    std::unique_ptr<CPlayerMedia> m_media;
     std::unique_ptr<CObjectParams> m_objectParams;
     std::unique_ptr<CBubble> m_bubble;
     std::unique_ptr<CTooltipTracker> m_tooltips;

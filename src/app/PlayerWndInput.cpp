@@ -220,6 +220,9 @@ void CPlayerWnd::OnMouseDown(EMouseButton button, SPoint point, uint32_t keyStat
     CollectRetired();
     m_mousePoint = point;
     m_buttons = keyState;
+    for (IPlayerExtension* extension : m_extensions)
+        if (extension->OnMouseButton(button, true))
+            return;
     if (button != EMouseButton::Left)
         return;
     // A press on the transition window shows the new page at once.
@@ -349,6 +352,9 @@ void CPlayerWnd::OnMouseUp(EMouseButton button, SPoint point, uint32_t keyState)
     CollectRetired();
     m_mousePoint = point;
     m_buttons = keyState;
+    for (IPlayerExtension* extension : m_extensions)
+        if (extension->OnMouseButton(button, false))
+            return;
     if (button != EMouseButton::Left)
         return;
     IHostWindow& window = *m_services.window;

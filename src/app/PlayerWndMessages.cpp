@@ -49,6 +49,9 @@ void CPlayerWnd::OnMessage(uint32_t id, uintptr_t wParam, intptr_t lParam)
             m_services.loop->InvalidateAll();
         break;
     default:
+        for (IPlayerExtension* extension : m_extensions)
+            if (extension->OnMessage(id, wParam, lParam))
+                break;
         break;
     }
 }

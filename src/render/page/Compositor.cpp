@@ -314,7 +314,11 @@ SRect PaintedBounds(const CPageObject& object)
         r.right += 1;
         r.bottom += 1;
     }
-    return SRect::Union(r, RectWithScrollBars(object));
+    r = SRect::Union(r, RectWithScrollBars(object));
+    // A video window takes the clip's size, which the object's rectangle need not have.
+    if (object.kind == kKindVideo && object.childWindow && object.childWindow->IsVisible())
+        r = SRect::Union(r, object.childWindow->Rect());
+    return r;
 }
 
 CRegion RegionAbove(CPageManager* pages, const CPage& page, size_t index)
@@ -372,7 +376,8 @@ void CCompositor::ClipChildWindows(CPageManager* pages, CPage& page)
             continue;
         const CRegion above = RegionAbove(pages, page, i);
         if (window) {
-            const SRect r = object.rect.Normalized();
+            // A video window has the clip's size, which its object's rectangle need not have.
+            const SRect r = object.kind == kKindVideo ? object.childWindow->Rect() : object.rect.Normalized();
             CRegion visible = CRegion(r).Subtracted(above).Translated(-r.left, -r.top);
             SetRegionIfChanged(*object.childWindow, visible);
         }

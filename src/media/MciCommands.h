@@ -1,0 +1,23 @@
+#pragma once
+// The script side of MCI: the MCI page object's operations (open, play, pause, stop, close by
+// word), the MCIObject and MCICommand commands, and the audio, CD and speech commands that are
+// accepted and do nothing.
+
+#include <optional>
+#include <string_view>
+
+namespace qlx {
+
+class CMciInterpreter;
+class CPageObject;
+class CScriptRunner;
+class IScriptHost;
+
+// The MCI object operation: `word` is compared lower-cased; `parent` is the player window's
+// handle when the caller has the window (page entry, MCIObject), none at page exit.
+void RunMciObjectOperation(CMciInterpreter& mci, IScriptHost& host, CPageObject& object, std::string_view word,
+                           std::optional<uint32_t> parent);
+
+void RegisterMciCommands(CScriptRunner& runner, CMciInterpreter& mci);
+
+} // namespace qlx

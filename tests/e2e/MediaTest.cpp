@@ -1,0 +1,121 @@
+// Media through the wired player in virtual time: MCI objects start with their page and close
+// when it is left, MCICommand replies reach MCIResult, Video objects play their clip at the place
+// of the object, publish the CBK_V variables and run their end action, and --audio records what
+// was heard.
+
+#include "support/HeadlessRun.h"
+#include "support/MediaFixtures.h"
+
+namespace qlx::e2e {
+namespace {
+
+class MediaTest : public HeadlessTest {
+protected:
+    // The Windows form of a file in the test folder (drive Z: is the host root).
+    std::string WindowsPath(const std::string& name) const
+    {
+        std::string path = "Z:" + Folder() + "/" + name;
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        return path;
+    }
+    std::string HostPath(const std::string& name) const { return Folder() + "/" + name; }
+
+    // A key that runs a script: a Script object bound to the key.
+    void BindKey(CProjectBuilder& project, const std::string& key, std::string_view script, CPage* page = nullptr)
+    {
+        CPageObject& object = project.AddObject(kKindScript, "Key" + key, {0, 0, 16, 16}, page);
+        object.flag1 = true;
+        object.hoverTarget = key;
+        SetScript(object.scripts[kScriptMain], script);
+    }
+};
+
+TEST_F(MediaTest, MciObjectPlaysWithItsPageAndClosesWhenItIsLeft)
+{
+    ASSERT_TRUE(test::WriteToneWave(HostPath("tone.wav"), 1500, 440, 10000));
+    CProjectBuilder project;
+    CPageObject& music = project.AddObject(kKindMci, "Music", {0, 0, 10, 10});
+    music.text = WindowsPath("tone.wav");
+    SetScript(project.Page().startScript, "MCICommand(\"status Music mode\")\natStart = MCIResult");
+    BindKey(project, "P", "MCICommand(\"status Music position\")\nposition = MCIResult\n"
+                          "MCICommand(\"status Music length\")\nlength = MCIResult\nNextPage()");
+    CPage& second = project.AddPage("Two");
+    BindKey(project, "Q", "MCICommand(\"status Music mode\")\nafter = MCIResult", &second);
+    SRunResult r = Run(project, "wait 700\nkey P\nwait 10\nkey Q\n",
+                       {"--audio", HostPath("heard.wav"), "--run-for", "100"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Number("atStart"), "-2") << "playing";
+    EXPECT_EQ(r.Number("position"), "700");
+    EXPECT_EQ(r.Number("length"), "1500");
+    EXPECT_EQ(r.Number("after"), "0") << "the device was closed with its page";
+    // The recording runs from tick 0 to the end of the run and holds the tone until the page went.
+    EXPECT_EQ(test::WaveFrames(HostPath("heard.wav")), 810 * 441 / 10);
+    EXPECT_NEAR(test::WavePeak(HostPath("heard.wav"), 0, 690), 10000, 150);
+    EXPECT_EQ(test::WavePeak(HostPath("heard.wav"), 701, 810), 0);
+}
+
+TEST_F(MediaTest, VideoPlaysAtItsPlaceAndMovesOnAtItsEnd)
+{
+    ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 30, 10, 80, 60, true));
+    CProjectBuilder project;
+    CPageObject& video = project.AddObject(kKindVideo, "Movie", {20, 30, 20, 30});
+    video.text = WindowsPath("clip.avi");
+    video.kindValues[2] = 3;      // at its end: the next page
+    video.kindValues[3] = 1;      // with sound
+    video.kindValues[5] = 1000;   // normal speed
+    BindKey(project, "P", "VideoPlay(\"Movie\")\nmuted = getvideoparam(Movie, mute)\n"
+                          "total$ = CBK_VTotal\nseconds = CBK_VTotalSec\nframes = CBK_VTotalFrames");
+    project.AddObject(kKindText, "CBK_VTime", {200, 0, 300, 20}).text = "";
+    project.AddPage("After");
+    const std::string shot = HostPath("shot.png");
+    SRunResult r = Run(project, "wait 100\nkey P\nwait 1250\nscreenshot " + shot + "\nwait 2000\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage image(QString::fromStdString(shot));
+    ASSERT_FALSE(image.isNull());
+    // 1250 ms after play the clip shows frame 12, over the object's place in the clip's own size.
+    const QRgb expected = test::ColourOfFrame(12);
+    const QRgb shown = image.pixel(60, 60);
+    EXPECT_NEAR(qRed(shown), qRed(expected), 12);
+    EXPECT_NEAR(qGreen(shown), qGreen(expected), 12);
+    EXPECT_NEAR(qBlue(shown), qBlue(expected), 12);
+    EXPECT_NE(image.pixel(60, 95), expected) << "the window is 60 pixels high";
+    EXPECT_EQ(r.Number("muted"), "0");
+    const std::vector<std::string> pages = r.Lines("page ");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1], "page After") << "end action 3 goes to the next page";
+    EXPECT_EQ(r.Text("total$"), "00:03");
+    EXPECT_EQ(r.Number("seconds"), "3");
+    EXPECT_EQ(r.Number("frames"), "30");
+    EXPECT_EQ(r.Text("CBK_VName"), "") << "closed with its page";
+    EXPECT_EQ(r.Text("CBK_VTotal"), "                         ");
+}
+
+TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
+{
+    ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 40, 10, 32, 24, false));
+    CProjectBuilder project;
+    CPageObject& video = project.AddObject(kKindVideo, "Movie", {0, 0, 10, 10});
+    video.text = WindowsPath("clip.avi");
+    video.kindValues[5] = 1000;
+    CPageObject& missing = project.AddObject(kKindVideo, "Gone", {0, 0, 10, 10});
+    missing.text = WindowsPath("nothing.avi");
+    BindKey(project, "A", "VideoLoad(\"Movie\", \"" + WindowsPath("clip.avi") + "\")\nw = objectwidth(Movie)\n"
+                          "VideoRewind(\"Movie\", \"500\")\nVideoPlay(\"Movie\")\nVideoSpeed(\"Movie\", \"2000\")");
+    BindKey(project, "B", "VideoParam(\"Movie\", \"frame\")\nframes = getvideoparam(Movie, FRAME)\n"
+                          "VideoRewind(\"Movie\", \"-3,RELATIVE\")\nVideoPause(\"Movie\")");
+    BindKey(project, "C", "VideoPlay(\"Gone\")\nVideoParam(\"Movie\", \"LOOP=ON\")\nloop = getvideoparam(Movie, loop)");
+    SRunResult r = Run(project, "key A\nwait 1000\nkey B\nwait 600\nvars\nkey C\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Number("w"), "32") << "the object takes the clip's size";
+    EXPECT_EQ(r.Number("frames"), "1");
+    // From 0.5 s at double speed for 1 s is 2.5 s, frame 25; three frames back, then paused there.
+    EXPECT_EQ(r.Number("CBK_VFrame"), "22");
+    EXPECT_EQ(r.Number("CBK_VTimeSec"), "0") << "counted in frames";
+    EXPECT_EQ(r.Number("loop"), "1");
+    EXPECT_EQ(r.Number("CBK_Error"), std::to_string(int32_t(0x80070002u))) << "the missing file";
+}
+
+} // namespace
+} // namespace qlx::e2e
