@@ -25,18 +25,6 @@ std::string Decimal(int64_t value)
     return std::to_string(value);
 }
 
-// Commands of the table that stand for audio engines, CD players and speech the player does not
-// have: they parse and run as nothing.
-constexpr int32_t kSilentCommands[] = {
-    kCmdAudioOpen, kCmdAudioPlay, kCmdAudioStop, kCmdAudioPause, kCmdAudioRewind, kCmdBackgroundPlay,
-    kCmdBackgroundPause, kCmdBackgroundStop, kCmdWavePlay, kCmdWaveStop, kCmdMidiPlay, kCmdMidiStop,
-    kCmdModOpen, kCmdModPlay, kCmdModStop, kCmdPlaySound, kCmdStopSound, kCmdVolumeUp, kCmdVolumeDown,
-    kCmdFMODConfig, kCmdAudioVisualizationType, kCmdAudioVisualizationColor, kCmdCDPlay, kCmdCDStop,
-    kCmdCDPause, kCmdCDTrack, kCmdCDForward, kCmdCDBackward, kCmdCDPlayPause, kCmdCDSkipForward,
-    kCmdCDSkipBackward, kCmdWhichCDTrack, kCmdInstallTTS, kCmdInitTTS, kCmdSay, kCmdSpeakText, kCmdStopTTS,
-    kCmdPauseTTS, kCmdResumeTTS, kCmdPitchTTS, kCmdSpeedTTS,
-};
-
 } // namespace
 
 void RunMciObjectOperation(CMciInterpreter& mci, IScriptHost& host, CPageObject& object, std::string_view word,
@@ -82,13 +70,13 @@ void RunMciObjectOperation(CMciInterpreter& mci, IScriptHost& host, CPageObject&
 
 void RegisterMciCommands(CScriptRunner& runner, CMciInterpreter& mci)
 {
-    runner.RegisterCommand(kCmdMCIObject, [&mci](SCommandContext& c) {
+    runner.SetHandler(kCmdMCIObject, [&mci](SCommandContext& c) {
         const std::string word = c.runner.SubstituteArgument(c.Second());
         if (c.object && !word.empty())
             RunMciObjectOperation(mci, c.runner.Host(), *c.object, word, kPlayerWindowHandle);
         return ECommandResult::Continue;
     });
-    runner.RegisterCommand(kCmdMCICommand, [&mci](SCommandContext& c) {
+    runner.SetHandler(kCmdMCICommand, [&mci](SCommandContext& c) {
         if (c.first.empty())
             return ECommandResult::Continue;
         std::string text = c.runner.Host().ExpandPathMacros(c.first);
@@ -101,8 +89,6 @@ void RegisterMciCommands(CScriptRunner& runner, CMciInterpreter& mci)
         c.runner.Evaluator().SetNumber("MCIResult", ReadMciReply(reply));
         return ECommandResult::Continue;
     });
-    for (int32_t code : kSilentCommands)
-        runner.RegisterCommand(code, [](SCommandContext&) { return ECommandResult::Continue; });
 }
 
 } // namespace qlx

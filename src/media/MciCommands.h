@@ -1,7 +1,7 @@
 #pragma once
 // The script side of MCI: the MCI page object's operations (open, play, pause, stop, close by
-// word), the MCIObject and MCICommand commands, and the audio, CD and speech commands that are
-// accepted and do nothing.
+// word) and the MCIObject and MCICommand commands. The audio, CD and speech commands of the table
+// have no handler: the dispatcher runs them as nothing.
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "media/VideoObjects.h"
 
 #include "model/Page.h"
+#include "model/KindValues.h"
 #include "model/PageObject.h"
 #include "platform/DrawDevice.h"
 #include "script/ScriptRunner.h"
@@ -150,11 +151,11 @@ std::optional<double> CVideoObjects::Parameter(CPageObject& object, std::string_
     CVideoWindow* window = WindowOf(object, false);
     // Without a window the object's own words answer.
     if (parameter == "fullscreen")
-        return window ? double(window->FullScreen()) : double(object.kindValues[1] == 1);
+        return window ? double(window->FullScreen()) : double(object.kindValues[kind_value::kVideoFullScreen] == 1);
     if (parameter == "loop")
-        return window ? double(window->Loop()) : double(object.kindValues[4] == 1);
+        return window ? double(window->Loop()) : double(object.kindValues[kind_value::kVideoLoop] == 1);
     if (parameter == "mute")
-        return window ? double(window->Muted()) : double(object.kindValues[3] != 1);
+        return window ? double(window->Muted()) : double(object.kindValues[kind_value::kVideoSound] != 1);
     if (parameter == "time")
         return window ? double(!window->FramesFormat()) : 1.0;
     if (parameter == "frame")
@@ -226,21 +227,21 @@ void CVideoObjects::RegisterCommands(CScriptRunner& runner)
         };
     };
     auto second = [](SCommandContext& c) { return c.runner.SubstituteArgument(c.Second()); };
-    runner.RegisterCommand(kCmdVideoLoad, video([second](SCommandContext& c, CVideoWindow& w) {
+    runner.SetHandler(kCmdVideoLoad, video([second](SCommandContext& c, CVideoWindow& w) {
         w.Load(c.runner.Host().ExpandPathMacros(second(c)));
     }));
-    runner.RegisterCommand(kCmdVideoPlay, video([](SCommandContext&, CVideoWindow& w) { w.Play(); }));
-    runner.RegisterCommand(kCmdVideoPause, video([](SCommandContext&, CVideoWindow& w) { w.Pause(); }));
-    runner.RegisterCommand(kCmdVideoStop, video([](SCommandContext&, CVideoWindow& w) { w.Stop(); }));
-    runner.RegisterCommand(kCmdVideoClose, video([](SCommandContext&, CVideoWindow& w) { w.Close(); }));
-    runner.RegisterCommand(kCmdVideoRewind, video([second](SCommandContext& c, CVideoWindow& w) {
+    runner.SetHandler(kCmdVideoPlay, video([](SCommandContext&, CVideoWindow& w) { w.Play(); }));
+    runner.SetHandler(kCmdVideoPause, video([](SCommandContext&, CVideoWindow& w) { w.Pause(); }));
+    runner.SetHandler(kCmdVideoStop, video([](SCommandContext&, CVideoWindow& w) { w.Stop(); }));
+    runner.SetHandler(kCmdVideoClose, video([](SCommandContext&, CVideoWindow& w) { w.Close(); }));
+    runner.SetHandler(kCmdVideoRewind, video([second](SCommandContext& c, CVideoWindow& w) {
         const std::string text = second(c);
         const bool relative = EndsWithRelative(text);
         // With the suffix the amount is what stands before the comma.
         const std::string_view amount = relative ? std::string_view(text).substr(0, text.size() - 9) : text;
         w.Seek(TruncatedAmount(c.runner.Evaluator().Evaluate(amount)), relative);
     }));
-    runner.RegisterCommand(kCmdVideoSpeed, video([second](SCommandContext& c, CVideoWindow& w) {
+    runner.SetHandler(kCmdVideoSpeed, video([second](SCommandContext& c, CVideoWindow& w) {
         const std::string text = second(c);
         const bool relative = EndsWithRelative(text);
         const std::string_view amount = relative ? std::string_view(text).substr(0, text.size() - 9) : text;
@@ -250,8 +251,8 @@ void CVideoObjects::RegisterCommands(CScriptRunner& runner)
         else
             w.SetRate(rate);
     }));
-    runner.RegisterCommand(kCmdVideoScale, video([second](SCommandContext& c, CVideoWindow& w) { w.SetSize(second(c)); }));
-    runner.RegisterCommand(kCmdVideoParam, video([second](SCommandContext& c, CVideoWindow& w) {
+    runner.SetHandler(kCmdVideoScale, video([second](SCommandContext& c, CVideoWindow& w) { w.SetSize(second(c)); }));
+    runner.SetHandler(kCmdVideoParam, video([second](SCommandContext& c, CVideoWindow& w) {
         const std::string text = LoweredTrimmedEnd(second(c));
         if (text.starts_with("fullscreen")) {
             if (text.find('=') == std::string::npos)

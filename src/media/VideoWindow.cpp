@@ -1,6 +1,7 @@
 #include "media/VideoWindow.h"
 
 #include "media/VideoObjects.h"
+#include "model/KindValues.h"
 #include "model/PageObject.h"
 #include "platform/Dialogs.h"
 #include "script/ScriptRunner.h"
@@ -92,10 +93,10 @@ private:
 CVideoWindow::CVideoWindow(CVideoObjects& owner, CPageObject& object)
     : m_owner(owner), m_object(object), m_surface(std::make_shared<CVideoSurface>(this)), m_rect(object.rect)
 {
-    m_muted = object.kindValues[3] != 1;
-    m_loop = object.kindValues[4] == 1;
-    m_rate = object.kindValues[5] * 0.001;
-    const int end = object.kindValues[2];
+    m_muted = object.kindValues[kind_value::kVideoSound] != 1;
+    m_loop = object.kindValues[kind_value::kVideoLoop] == 1;
+    m_rate = object.kindValues[kind_value::kVideoSpeed] * 0.001;
+    const int end = object.kindValues[kind_value::kVideoEndAction];
     m_endAction = end >= 0 && end <= 3 ? end : 4;
     m_surface->SetRect(m_rect);
     m_object.childWindow = m_surface;
@@ -303,7 +304,7 @@ void CVideoWindow::Play()
     if (m_state != kPlaying || !m_clip)
         return;
     if (!m_soundOnly) {
-        SetFullScreen(m_object.kindValues[1] == 1);
+        SetFullScreen(m_object.kindValues[kind_value::kVideoFullScreen] == 1);
         ShowWindow(true);
         m_object.hidden = false;
     }

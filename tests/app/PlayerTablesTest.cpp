@@ -18,9 +18,7 @@ namespace {
 // Commands whose owner is not built yet. Whoever registers one of them takes it off this list.
 constexpr std::string_view kCommandsNotBuiltYet[] = {
     // media
-    "MCICommand", "MCIObject", "VideoLoad", "VideoPlay", "VideoPause", "VideoStop", "VideoRewind",
-    "VideoClose", "VideoSpeed", "VideoScale", "VideoParam", "Flash", "FlashSetVar", "FlashGetVar",
-    "FlashSetFrame", "FlashGetFrame", "FlashGetProp", "Browser",
+    "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp", "Browser",
     // system
     "SendCommand",
 };

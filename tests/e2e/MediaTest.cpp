@@ -4,6 +4,7 @@
 // was heard.
 
 #include "support/HeadlessRun.h"
+#include "model/KindValues.h"
 #include "support/MediaFixtures.h"
 
 namespace qlx::e2e {
@@ -62,9 +63,9 @@ TEST_F(MediaTest, VideoPlaysAtItsPlaceAndMovesOnAtItsEnd)
     CProjectBuilder project;
     CPageObject& video = project.AddObject(kKindVideo, "Movie", {20, 30, 20, 30});
     video.text = WindowsPath("clip.avi");
-    video.kindValues[2] = 3;      // at its end: the next page
-    video.kindValues[3] = 1;      // with sound
-    video.kindValues[5] = 1000;   // normal speed
+    video.kindValues[kind_value::kVideoEndAction] = 3;      // at its end: the next page
+    video.kindValues[kind_value::kVideoSound] = 1;      // with sound
+    video.kindValues[kind_value::kVideoSpeed] = 1000;   // normal speed
     BindKey(project, "P", "VideoPlay(\"Movie\")\nmuted = getvideoparam(Movie, mute)\n"
                           "total$ = CBK_VTotal\nseconds = CBK_VTotalSec\nframes = CBK_VTotalFrames");
     project.AddObject(kKindText, "CBK_VTime", {200, 0, 300, 20}).text = "";
@@ -98,7 +99,7 @@ TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
     CProjectBuilder project;
     CPageObject& video = project.AddObject(kKindVideo, "Movie", {0, 0, 10, 10});
     video.text = WindowsPath("clip.avi");
-    video.kindValues[5] = 1000;
+    video.kindValues[kind_value::kVideoSpeed] = 1000;
     CPageObject& missing = project.AddObject(kKindVideo, "Gone", {0, 0, 10, 10});
     missing.text = WindowsPath("nothing.avi");
     BindKey(project, "A", "VideoLoad(\"Movie\", \"" + WindowsPath("clip.avi") + "\")\nw = objectwidth(Movie)\n"
