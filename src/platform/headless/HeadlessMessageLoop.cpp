@@ -122,6 +122,10 @@ void CHeadlessMessageLoop::CheckQuitTime()
 
 void CHeadlessMessageLoop::MoveClock(uint64_t time)
 {
+    if (time > m_now && m_pacer) {
+        const uint64_t allowed = m_pacer->Pace(m_now, time, [this] { return !m_queue.empty() || m_quit; });
+        time = std::min(time, allowed);
+    }
     if (time > m_now)
         m_now = time;
     CheckQuitTime();
@@ -233,25 +237,23 @@ bool CHeadlessMessageLoop::PumpMessagesUntil(uint32_t deadlineTick)
 
 bool CHeadlessMessageLoop::AdvanceTo(uint64_t time)
 {
+    // After each round everything due now has been handled, so what is due next lies ahead (only
+    // the quit time can be due now); the clock moves to it, or to `time`, and the last round
+    // handles what is due at `time` itself.
     while (!m_quit) {
         HandleDue();
         if (m_quit)
             break;
-        std::optional<uint64_t> next = NextDueTime();
-        if (m_quitTime && (!next || *m_quitTime < *next))
-            next = std::max(*m_quitTime, m_now);
-        if (!next || *next > time)
-            break;
-        if (*next <= m_now) {
-            // Only the quit time can be due now without being handled.
+        uint64_t target = time;
+        if (std::optional<uint64_t> next = NextDueTime(); next && *next < target)
+            target = *next;
+        if (m_quitTime && *m_quitTime < target)
+            target = *m_quitTime;
+        if (target <= m_now) {
             CheckQuitTime();
             break;
         }
-        MoveClock(*next);
-    }
-    if (!m_quit && m_now < time) {
-        MoveClock(time);
-        HandleDue();
+        MoveClock(target);
     }
     return !m_quit;
 }

@@ -8,6 +8,9 @@
 // The runner's input (mouse, keys, characters, the close box, and actions of its own such as
 // screenshots) is scheduled at virtual times and joins the message queue when the clock reaches
 // that time, so it also arrives while a script waits in a nested pump.
+//
+// A clock pacer, when one is set, is asked before every move of the clock: what runs in real time
+// (the pages of web views, Flash movies) makes the clock wait for it.
 
 #include "platform/InputState.h"
 #include "platform/MessageLoop.h"
@@ -22,6 +25,14 @@
 #include <vector>
 
 namespace qlx {
+
+class IClockPacer {
+public:
+    virtual ~IClockPacer() = default;
+    // The clock is about to move from `from` to `to`. Returns the time it may move to: `to`, or
+    // an earlier time when `interrupted` turned true while it waited (the loop has work again).
+    virtual uint64_t Pace(uint64_t from, uint64_t to, const std::function<bool()>& interrupted) = 0;
+};
 
 class CHeadlessMessageLoop : public IMessageLoop {
 public:
@@ -69,8 +80,10 @@ public:
     const CRegion& InvalidRegion() const { return m_invalid; }
     // The next time something becomes due (timer or scheduled item), if any.
     std::optional<uint64_t> NextDueTime() const;
-    // Moves the clock forward to `time` without handling anything (used by boxes that wait).
+    // Moves the clock forward to `time` without handling anything (used by boxes that wait). With
+    // a pacer it may stop short of `time` when something arrived meanwhile.
     void MoveClock(uint64_t time);
+    void SetClockPacer(IClockPacer* pacer) { m_pacer = pacer; }
 
 private:
     struct STimer {
@@ -112,6 +125,7 @@ private:
     bool m_quit = false;
     int m_exitCode = 0;
     std::optional<uint64_t> m_quitTime;
+    IClockPacer* m_pacer = nullptr;
 };
 
 } // namespace qlx
