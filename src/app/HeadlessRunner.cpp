@@ -62,10 +62,12 @@ QImage CHeadlessRunner::Screenshot()
     m_player.PrepareSnapshot();
     m_loop.UpdateWindow();
     // The window shows its frame multiplied by the view scale, each page pixel a square block.
-    const QImage& frame = m_window.Frame();
+    QImage frame = m_window.Frame().copy();
+    if (m_childPainter && !frame.isNull())
+        m_childPainter(frame);
     const double scale = m_window.ViewScale();
     QImage shot = scale == 1.0 || frame.isNull()
-        ? frame.copy()
+        ? frame
         : frame.scaled(int(std::lround(frame.width() * scale)), int(std::lround(frame.height() * scale)),
                        Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // Pop-ups lie over the window where the screen shows them, at their own size; the part over

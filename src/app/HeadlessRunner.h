@@ -44,6 +44,9 @@ public:
 
     // The tooltip bubble's pop-up, which screenshots show over the page while it is visible.
     void SetBubble(const CHeadlessBubbleWindow* bubble) { m_bubble = bubble; }
+    // Lays the pictures of windows over the page that are no part of the frame (browser and Flash
+    // views) over a copy of the frame, at page scale, for screenshots.
+    void SetChildWindowPainter(std::function<void(QImage& frame)> painter) { m_childPainter = std::move(painter); }
 
     // An activation arrived from a second copy (ends a wait-activation event).
     void NoteActivation() { ++m_activations; }
@@ -64,6 +67,7 @@ private:
     CHeadlessMessageLoop& m_loop;
     CHeadlessWindow& m_window;
     const CHeadlessBubbleWindow* m_bubble = nullptr;
+    std::function<void(QImage& frame)> m_childPainter;
     TPrint m_print;
     TPrint m_error;
     std::function<std::string(std::string_view)> m_toUtf8;

@@ -8,6 +8,7 @@
 #include "app/RunLog.h"
 #include "app/SingleInstance.h"
 #include "app/StandAlone.h"
+#include "media/flash/FlashInstallation.h"
 #include "model/Project.h"
 #include "platform/BubbleWindow.h"
 #include "platform/Clipboard.h"
@@ -28,15 +29,18 @@
 #include "platform/qt/QtTooltip.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/ScrollBarWindow.h"
+#include "platform/web/WebViewFactory.h"
 #include "system/ProgramWindows.h"
 #include "system/SystemLauncher.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <QUrl>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -102,6 +106,8 @@ struct CPlayerApp::SBackEnd {
     std::unique_ptr<IListViewFactory> qtLists;
     std::unique_ptr<IChildWindowFactory> childWindows;
     std::unique_ptr<IBubbleWindow> qtBubble;
+    // Browser and Flash views, in the window or (headless) on the offscreen platform.
+    std::unique_ptr<CWebViewFactory> webViews;
     IMessageLoop* loop = nullptr;
     IHostWindow* window = nullptr;
     IDialogs* dialogs = nullptr;
@@ -141,6 +147,7 @@ struct CPlayerApp::SRun {
     std::optional<CProfileStore> profile;
     std::unique_ptr<IProgramWindows> programWindows;
     std::optional<CSystemLauncher> launcher;
+    std::optional<CFlashInstallation> flash;
     CInspectorWindow* inspector = nullptr;     // while the player runs with --inspect
 
     // A host path in the player's Windows form.
@@ -278,6 +285,9 @@ void CPlayerApp::MakeBackEnd(SRun& run)
         b.headlessLists = std::make_unique<CHeadlessListViewFactory>();
         b.childWindows = std::make_unique<CHeadlessChildWindowFactory>();
         b.headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
+        // Pages and movies run in real time: the virtual clock waits for them while they show.
+        b.webViews = std::make_unique<CWebViewFactory>(nullptr);
+        b.headlessLoop->SetClockPacer(b.webViews.get());
         return;
     }
     const CCodePage& codePage = run.codePage;
@@ -297,6 +307,29 @@ void CPlayerApp::MakeBackEnd(SRun& run)
     b.qtLists = std::make_unique<CQtListViewFactory>(*b.qtWindow, codePage);
     b.childWindows = std::make_unique<CQtChildWindowFactory>(*b.qtWindow);
     b.qtBubble = std::make_unique<CQtBubbleWindow>(b.qtWindow->widget());
+    b.webViews = std::make_unique<CWebViewFactory>(b.qtWindow.get());
+}
+
+// Where Flash objects find Ruffle: the copy installed with the player (unless flash.bundled is
+// off), then the player's component folder, where a downloaded copy is installed.
+std::vector<std::string> CPlayerApp::RuffleFolders(const CPlayerSettings& settings, const std::string& executable)
+{
+    std::vector<std::string> folders;
+    if (settings.Bool("flash", "bundled", true)) {
+        const QString beside = QFileInfo(QString::fromStdString(executable)).absolutePath() + "/ruffle";
+        folders.push_back(QDir::cleanPath(beside).toStdString());
+#ifdef QLX_INSTALLED_RUFFLE_DIR
+        folders.push_back(QLX_INSTALLED_RUFFLE_DIR);
+#endif
+    }
+    folders.push_back(ComponentFolder());
+    return folders;
+}
+
+std::string CPlayerApp::ComponentFolder()
+{
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/qlxplayer/components/ruffle")
+        .toStdString();
 }
 
 int CPlayerApp::ShowFailure(SRun& run, const std::string& message)
@@ -472,6 +505,12 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
     services.listViews = b.listViews();
     services.childWindows = b.childWindows.get();
     services.bubble = b.bubble();
+    services.webViews = b.webViews.get();
+    SFlashInstallServices flash;
+    flash.dialogs = b.dialogs;
+    flash.ruffleFolders = RuffleFolders(run.settings, m_io.ownExecutable);
+    run.flash.emplace(std::move(flash));
+    services.flash = &*run.flash;
     services.codePage = run.codePage;
     services.log = run.log;
     services.trace = run.options.trace;
@@ -530,6 +569,8 @@ int CPlayerApp::Play(SRun& run)
             player, *b.headlessLoop, *b.headlessWindow, m_io.out, m_io.err,
             [&codePage](std::string_view text) { return codePage.ToUtf8(text); });
         runner->SetBubble(b.headlessBubble.get());
+        CWebViewFactory* views = b.webViews.get();
+        runner->SetChildWindowPainter([views](QImage& frame) { views->PaintViews(frame); });
     }
     if (run.instance.held()) {
         CHeadlessRunner* headless = runner.get();

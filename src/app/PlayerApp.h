@@ -17,6 +17,7 @@
 namespace qlx {
 
 struct SLauncherServices;
+class CPlayerSettings;
 struct SPlayerServices;
 
 struct SAppIo {
@@ -33,8 +34,9 @@ public:
 
     explicit CPlayerApp(SAppIo io);
 
-    // argv without the program name. A Qt application object must exist (a GUI one for a real
-    // window, a GUI one on the offscreen platform for --headless). Returns the exit status.
+    // argv without the program name. A Qt application object must exist: a widgets one, also for
+    // --headless on the offscreen platform (web views are widgets), made after PrepareWebEngine.
+    // Returns the exit status.
     int Run(const std::vector<std::string>& argv);
 
     // The facts the application object holds, in Windows form (valid once Run has started).
@@ -47,6 +49,12 @@ public:
 
     // A host path in the Windows form the player uses inside; a path already in that form stays.
     static bool IsWindowsForm(std::string_view path);
+
+    // The folders Flash objects look for Ruffle in, in order: beside the player and where the
+    // player is installed (unless the setting flash.bundled is off), then the component folder.
+    static std::vector<std::string> RuffleFolders(const CPlayerSettings& settings, const std::string& executable);
+    // Where a downloaded Ruffle is installed: $XDG_DATA_HOME/qlxplayer/components/ruffle.
+    static std::string ComponentFolder();
 
 private:
     struct SRun;

@@ -6,6 +6,7 @@
 #include "app/PlayerMedia.h"
 #include "app/PlayerObjects.h"
 #include "app/PlayerSystem.h"
+#include "app/PlayerWebObjects.h"
 #include "app/PlayerWndBridges.h"
 #include "app/RunLog.h"
 #include "app/WindowComposeOptions.h"
@@ -151,6 +152,8 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     media.warn = m_services.warn;
     m_media = std::make_unique<CPlayerMedia>(media);
     m_extensions.push_back(m_media.get());
+    m_webObjects = std::make_unique<CPlayerWebObjects>(*this, m_services);
+    m_extensions.push_back(m_webObjects.get());
     m_motion->SetWindowHooks(m_objects.get());
     if (m_services.bubble) {
         m_bubble = std::make_unique<CBubble>(m_services.bubble, dpiY, &m_services.codePage);

@@ -49,9 +49,11 @@ class CBubble;
 class CHostFileSystem;
 class CObjectParams;
 class CPathMacros;
+class CFlashInstallation;
 class CPlayerMedia;
 class CPlayerObjects;
 class CPlayerSystem;
+class CPlayerWebObjects;
 class CPlayerSettings;
 class CProfileStore;
 class CTooltipTracker;
@@ -59,6 +61,7 @@ class IBubbleWindow;
 class IChildWindowFactory;
 class IClipboard;
 class IListViewFactory;
+class IWebViewFactory;
 
 // Private messages of the player window.
 enum EPlayerMessage : uint32_t {
@@ -167,6 +170,10 @@ struct SPlayerServices {
     IChildWindowFactory* childWindows = nullptr;
     IListViewFactory* listViews = nullptr;
     IBubbleWindow* bubble = nullptr;
+    // Browser and Flash views (none: WebBrowser and Flash objects get no windows) and the check
+    // of the Ruffle copy Flash objects play with (none: Flash is not installed).
+    IWebViewFactory* webViews = nullptr;
+    CFlashInstallation* flash = nullptr;
     CCodePage codePage;
     // The run log (may be empty): one line per event of interest.
     std::function<void(std::string_view line)> log;
@@ -248,6 +255,7 @@ public:
     CCompositor& Compositor() { return m_compositor; }
     CTransition& Transition() { return m_transition->Engine(); }
     const CProjectSettings& Settings() const { return m_settings; }
+    const CCodePage& CodePage() const { return m_services.codePage; }
     CPageObject* FindObject(std::string_view name) { return m_runner->FindObject(name, true); }
     const std::vector<std::string>& Arguments() const { return m_arguments; }
     IHostWindow& HostWindow() { return *m_services.window; }
@@ -385,6 +393,7 @@ private:
     std::unique_ptr<CPlayerObjects> m_objects;
     std::unique_ptr<CPlayerSystem> m_system;
     std::unique_ptr<CPlayerMedia> m_media;
+    std::unique_ptr<CPlayerWebObjects> m_webObjects;
     std::unique_ptr<CObjectParams> m_objectParams;
     std::unique_ptr<CBubble> m_bubble;
     std::unique_ptr<CTooltipTracker> m_tooltips;

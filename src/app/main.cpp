@@ -2,10 +2,10 @@
 
 #include "app/CommandLine.h"
 #include "app/PlayerApp.h"
+#include "platform/web/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
@@ -20,13 +20,15 @@ int main(int argc, char** argv)
     // Headless runs draw and lay out text like a window, without a display.
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Web views are widgets, headless ones too, and the browser engine is set up before the
+    // application object.
     std::unique_ptr<QCoreApplication> application;
-    if (needsNoWindow)
+    if (needsNoWindow) {
         application = std::make_unique<QCoreApplication>(argc, argv);
-    else if (headless)
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    else
+    } else {
+        qlx::PrepareWebEngine();
         application = std::make_unique<QApplication>(argc, argv);
+    }
 
     qlx::SAppIo io;
     io.out = [](std::string_view text) {

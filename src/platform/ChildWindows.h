@@ -25,6 +25,7 @@ enum class EChildWindowKind : uint8_t {
     VerticalScrollBar,
     ListView,
     WebView,
+    FlashView,
     VideoSurface,
     ExternalWindow,
 };

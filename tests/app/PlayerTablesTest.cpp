@@ -17,8 +17,6 @@ namespace {
 
 // Commands whose owner is not built yet. Whoever registers one of them takes it off this list.
 constexpr std::string_view kCommandsNotBuiltYet[] = {
-    // media
-    "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp", "Browser",
     // system
     "SendCommand",
 };
