@@ -4,6 +4,7 @@
 #include "system/ProcessStart.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace qlx {
 
@@ -92,6 +93,28 @@ bool ParseNumber(std::string_view text, int64_t& value)
         return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+// The options that take a whole number, with the range each accepts.
+struct SNumberOption {
+    std::string_view name;
+    int64_t min;
+    int64_t max;
+    const char* what;
+};
+constexpr SNumberOption kNumberOptions[] = {
+    {"--scale", 1, 16, "a factor from 1 to 16"},
+    {"--volume", 0, 100, "a volume from 0 to 100"},
+    {"--run-for", 0, INT64_MAX, "a number of milliseconds of at least 0"},
+    {"--max-time", 1, INT64_MAX, "a number of milliseconds of at least 1"},
+};
+
+const SNumberOption* NumberOption(std::string_view name)
+{
+    for (const SNumberOption& option : kNumberOptions)
+        if (option.name == name)
+            return &option;
+    return nullptr;
 }
 
 } // namespace
@@ -188,24 +211,28 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
             if (!assignment)
                 return fail("--set needs SECTION.KEY=VALUE");
             options.settings.push_back(std::move(*assignment));
-        } else if (name == "--scale" || name == "--run-for" || name == "--max-time") {
-            if (!takeValue(value) || !ParseNumber(value, number) || number < 0)
-                return fail(name + " needs a number of at least 0");
+        } else if (const SNumberOption* numeric = NumberOption(name)) {
+            // Every numeric option names its own range when its value is wrong or missing.
+            if (!takeValue(value) || !ParseNumber(value, number) || number < numeric->min || number > numeric->max)
+                return fail(name + " needs " + numeric->what);
             if (name == "--scale") {
-                if (number < 1 || number > 16)
-                    return fail("--scale needs a factor from 1 to 16");
                 options.scale = int(number);
+            } else if (name == "--volume") {
+                options.settings.push_back({"sound", "volume", std::to_string(number)});
             } else if (name == "--run-for") {
                 options.runForMs = number;
                 needsHeadless = true;
                 needsHeadlessName = name;
             } else {
-                if (number < 1)
-                    return fail("--max-time needs a number of at least 1");
                 options.maxTimeMs = number;
                 needsHeadless = true;
                 needsHeadlessName = name;
             }
+        } else if (name == "--mute") {
+            bool mute = false;
+            if (!flag(mute))
+                return fail(name + " takes no value");
+            options.settings.push_back({"sound", "mute", "true"});
         } else {
             return fail("unknown option " + name + " (see --help)");
         }
@@ -235,6 +262,8 @@ std::string PlayerUsage()
            "  --trace              also log every script line that runs\n"
            "  --scale N            show the page N times its size (1 to 16)\n"
            "  --fullscreen         show the window full screen, the page scaled to fit\n"
+           "  --volume N           the volume of every sound the player makes, 0 to 100\n"
+           "  --mute               play no sound\n"
            "  --codepage CP        the project's ANSI code page (default Windows-1252)\n"
            "  --cd DIR             show the folder DIR as the CD drive\n"
            "  --set SECTION.KEY=VALUE  override a player setting for this run\n"

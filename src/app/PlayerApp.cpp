@@ -38,6 +38,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QUrl>
@@ -186,6 +187,9 @@ std::optional<int> CPlayerApp::ReadOptions(SRun& run, const std::vector<std::str
     if (!parsed.ok)
         return Fail(parsed.error);
     run.options = std::move(parsed.options);
+    if (const std::string& cd = run.options.cdFolder; !cd.empty() && !QFileInfo(QString::fromStdString(cd)).isDir())
+        return Fail("--cd needs a folder: " + QFileInfo(QString::fromStdString(cd)).absoluteFilePath().toStdString()
+                    + (QFileInfo::exists(QString::fromStdString(cd)) ? " is not one" : " does not exist"));
     if (run.options.help) {
         m_io.out(PlayerUsage());
         return 0;
@@ -499,6 +503,7 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
     services.files = &*run.files;
     services.profile = &*run.profile;
     services.settings = &run.settings;
+    services.sound = ReadSoundLevel(run.settings);
     services.macros = &run.macros;
     services.launcher = &*run.launcher;
     services.clipboard = b.clipboard.get();

@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "platform/files/SoundLevel.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 #include "render/motion/Motion.h"
@@ -163,6 +164,8 @@ struct SPlayerServices {
     CHostFileSystem* files = nullptr;
     CProfileStore* profile = nullptr;
     CPlayerSettings* settings = nullptr;   // the player's own settings (never null in a run)
+    // The level of every sound the player makes (the sound settings, --volume, --mute).
+    SSoundLevel sound;
     CPathMacros* macros = nullptr;
     ILauncher* launcher = nullptr;
     // Windows over the page and the clipboard; each may be null (then there are none).

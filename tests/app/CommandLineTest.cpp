@@ -148,6 +148,33 @@ TEST(PlayerOptions, RejectsBadOptionsWithAReason)
         EXPECT_FALSE(r.ok) << args[0];
         EXPECT_FALSE(r.error.empty()) << args[0];
     }
+
+    // A numeric option names its own range, whatever is wrong with the value.
+    const std::pair<Args, std::string> ranges[] = {
+        {{"--scale", "abc"}, "--scale needs a factor from 1 to 16"},
+        {{"--scale", "17"}, "--scale needs a factor from 1 to 16"},
+        {{"--scale"}, "--scale needs a factor from 1 to 16"},
+        {{"--volume", "101"}, "--volume needs a volume from 0 to 100"},
+        {{"--volume=-1"}, "--volume needs a volume from 0 to 100"},
+        {{"--max-time", "0"}, "--max-time needs a number of milliseconds of at least 1"},
+        {{"--run-for", "soon"}, "--run-for needs a number of milliseconds of at least 0"},
+        {{"--mute=yes"}, "--mute takes no value"},
+    };
+    for (const auto& [args, error] : ranges)
+        EXPECT_EQ(ParsePlayerOptions(args).error, error) << args[0];
+}
+
+TEST(PlayerOptions, VolumeAndMuteAreTheSoundSettings)
+{
+    SOptionsResult r = ParsePlayerOptions({"--set", "sound.volume=20", "--volume", "35", "--mute", "game.qxd"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.options.settings.size(), 3u);
+    // In command-line order, so that the last word on a key wins.
+    EXPECT_EQ(r.options.settings[1].section, "sound");
+    EXPECT_EQ(r.options.settings[1].key, "volume");
+    EXPECT_EQ(r.options.settings[1].value, "35");
+    EXPECT_EQ(r.options.settings[2].key, "mute");
+    EXPECT_EQ(r.options.settings[2].value, "true");
 }
 
 } // namespace

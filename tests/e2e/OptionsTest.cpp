@@ -55,6 +55,10 @@ TEST_F(OptionsTest, BadOptionsAndEventsEndTheRunWithAReason)
     r = Run(path, "", {"--scale", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--scale"), std::string::npos) << r.err;
+    r = Run(path, "", {"--cd", Folder() + "/nowhere"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qlxplayer: --cd needs a folder: " + Folder() + "/nowhere does not exist\n");
+    EXPECT_TRUE(r.log.empty());
 }
 
 TEST_F(OptionsTest, DamagedStandAloneFilesAreReportedAndNotPlayed)
