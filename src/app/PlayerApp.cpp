@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/StandAlone.h"
 #include "media/flash/FlashInstallation.h"
+#include "app/StopSignals.h"
 #include "model/Project.h"
 #include "platform/BubbleWindow.h"
 #include "platform/Clipboard.h"
@@ -593,6 +594,16 @@ int CPlayerApp::Play(SRun& run)
         run.inspector = inspector.get();
     }
 
+    // A window stops on SIGINT, SIGTERM and SIGHUP through its exit path.
+    std::optional<CStopSignals> stopSignals;
+    if (!runner) {
+        stopSignals.emplace();
+        stopSignals->CallOnQtLoop([&player] {
+            player.OnOK();
+            CQtDialogs::CancelOpenDialogs();
+        });
+    }
+
     int status = 0;
     if (runner) {
         SHeadlessOutputs outputs;
@@ -611,6 +622,8 @@ int CPlayerApp::Play(SRun& run)
         status = 1;
     run.inspector = nullptr;
     run.instance.Release();
+    if (stopSignals && stopSignals->Signal() != 0)
+        return stopSignals->ExitStatus();
     return status;
 }
 

@@ -70,6 +70,7 @@ bool TakeField(QByteArray& buffer, qsizetype& offset, std::string& out)
 
 struct CSingleInstance::Impl {
     int lockFd = -1;
+    std::string lockPath;
     std::string guid;
     std::unique_ptr<QLocalServer> server;
     ActivationHandler handler;
@@ -157,15 +158,26 @@ bool CSingleInstance::Acquire(const std::string& guid)
     m_impl->guid = guid;
     // Without a usable lock the copy runs as if it were the only one.
     const std::string lockPath = LockPathFor(guid);
-    int fd = lockPath.empty() ? -1 : ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The copy that ends removes the lock file while it still holds it; a copy that locked the
+    // file it had opened just before tries again on the file now at the path.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = lockPath.empty() ? -1 : ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            m_alreadyRunning = true;
+            return false;
+        }
+        struct stat opened = {}, atPath = {};
+        if (::fstat(fd, &opened) == 0 && ::stat(lockPath.c_str(), &atPath) == 0 && opened.st_ino == atPath.st_ino
+            && opened.st_dev == atPath.st_dev) {
+            m_impl->lockFd = fd;
+            m_impl->lockPath = lockPath;
+            return true;
+        }
         ::close(fd);
-        m_alreadyRunning = true;
-        return false;
     }
-    m_impl->lockFd = fd;
     return true;
 }
 
@@ -235,6 +247,8 @@ void CSingleInstance::Release()
         m_impl->server.reset();
     }
     if (m_impl->lockFd >= 0) {
+        // Removed while still held, so that no copy can take a lock on a file about to go.
+        ::unlink(m_impl->lockPath.c_str());
         ::flock(m_impl->lockFd, LOCK_UN);
         ::close(m_impl->lockFd);
         m_impl->lockFd = -1;

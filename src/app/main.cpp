@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PlayerApp.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/web/WebEngineSetup.h"
 
 #include <QApplication>
@@ -20,6 +21,11 @@ int main(int argc, char** argv)
     // Headless runs draw and lay out text like a window, without a display.
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a display Qt would end the process itself; say what is missing instead.
+    if (!needsNoWindow && !headless && !qlx::DisplayAvailable()) {
+        std::fputs("qlxplayer: no display: set DISPLAY, or use --headless\n", stderr);
+        return 1;
+    }
     // Web views are widgets, headless ones too, and the browser engine is set up before the
     // application object.
     std::unique_ptr<QCoreApplication> application;

@@ -6,9 +6,13 @@
 
 #include "app/StandAlone.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <csignal>
 
 namespace qlx::e2e {
 namespace {
@@ -113,6 +117,47 @@ TEST_F(OneInstanceTest, NewWindowCopyRunsBesideTheFirst)
 
     running.kill();
     running.waitForFinished(30000);
+}
+
+// Every file below a folder, by path relative to it.
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
+TEST_F(OneInstanceTest, StopSignalsEndAWindowThroughItsExitPath)
+{
+    CProjectBuilder project;
+    project.Page().name = "Looping";
+    project.Embed(10, "notes.txt", {'h', 'i'});
+    // A script that waits in a loop, and a box open over the window, when the signal comes.
+    SetScript(project.Page().startScript, "For i=1 To 1000000000\nPause(\"20\")\nIf (i=3)\nMessage(\"Still here\", \"0\")\nEnd\nNext i");
+    const std::string game = PackStandAlone(project, "game");
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME"), runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A real window (on the offscreen platform) with a script looping in it.
+        QProcess running;
+        Start(running, game, {"--log", "-", "--trace"});
+        QByteArray output;
+        while (!output.contains("| Message(")) {
+            ASSERT_TRUE(running.waitForReadyRead(30000)) << output.toStdString();
+            ASSERT_LT(output.size(), 1 << 20) << "the box never came";
+            output += running.readAllStandardOutput();
+        }
+        EXPECT_TRUE(FilesBelow(data).join(' ').contains("QLXPlayer/notes.txt")) << FilesBelow(data).join(' ').toStdString();
+        EXPECT_FALSE(FilesBelow(runtime).isEmpty()) << "the lock and the socket while it runs";
+
+        ASSERT_EQ(::kill(pid_t(running.processId()), signal), 0);
+        ASSERT_TRUE(running.waitForFinished(30000));
+        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(running.exitCode(), 128 + signal);
+        EXPECT_FALSE(FilesBelow(data).join(' ').contains("notes.txt")) << FilesBelow(data).join(' ').toStdString();
+        EXPECT_EQ(FilesBelow(runtime).join(' ').toStdString(), "") << signal;
+    }
 }
 
 #endif

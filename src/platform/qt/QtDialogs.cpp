@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -50,6 +51,14 @@ void CQtDialogs::SetPathConverters(TToHost toHost, TToWindows toWindows)
     m_toHost = toHost ? std::move(toHost) : TToHost([this](const std::string& p) { return m_codePage.ToUnicode(p); });
     m_toWindows = toWindows ? std::move(toWindows)
                             : TToWindows([this](const QString& p) { return m_codePage.FromUnicode(p); });
+}
+
+void CQtDialogs::CancelOpenDialogs()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
 }
 
 int CQtDialogs::MessageBox(const SMessageBox& box)

@@ -26,6 +26,9 @@ public:
     void SetPathConverters(TToHost toHost, TToWindows toWindows);
     // Vertical pixels per inch used for font sizes (96 unless told).
     void SetScreenDpiY(int dpi) { m_dpiY = dpi > 0 ? dpi : 96; }
+    // Ends every box and dialog that is open, as if cancelled: the player is being stopped and
+    // nobody is there to answer them.
+    static void CancelOpenDialogs();
 
     int MessageBox(const SMessageBox& box) override;
     std::optional<std::string> OpenFile(const SFileDialog& dialog) override;
