@@ -141,6 +141,8 @@ TEST_F(RealWindowTest, RememberedPositionIsWhereTheWindowIs)
         project.settings.pageHeight = 120;
         project.settings.rememberPosition = true;
         project.settings.settingsSection = "Window test";
+        // The window of the case before ends first: its exit path remembers where it was.
+        StopPlayer();
         CProfileStore profile = CProfileStore::CreateDefault();
         ASSERT_TRUE(profile.WriteProfileInt("Window test", "X", stored.x));
         ASSERT_TRUE(profile.WriteProfileInt("Window test", "Y", stored.y));
