@@ -23,7 +23,7 @@ protected:
     QxdScripts()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("qlx-qxd-script-" + std::to_string(::getpid())) / info->name();
+        folder = fs::temp_directory_path() / ("qlx-qxd-script-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -98,8 +98,9 @@ TEST_F(QxdScripts, CheckReportsEveryRejectedLine)
     const std::string path = Write("project.yaml", kDescription);
     std::string output;
     EXPECT_EQ(Check({path}, output), 1);
-    EXPECT_NE(output.find("[1] 'Intro' > objects[1] 'Title' > main:\n  line 2: Hidden(\"Title\")\n"
-                          "      Unknown function hidden\n"),
+    // A script text the parser rejects gets build's message, at the text's place.
+    EXPECT_NE(output.find(path + ":10:24: page 1, object 1, scripts: main: the player's parser rejects the script:\n"
+                                 "  line 2: Hidden(\"Title\")\n      Unknown function hidden\n"),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("  Expected 'Next' \n  You have more 'For' than 'Next' commands.\n"), std::string::npos)
@@ -109,7 +110,7 @@ TEST_F(QxdScripts, CheckReportsEveryRejectedLine)
     EXPECT_NE(output.find("record 3: code 0 (Hide) has argument_count 0, the command takes 1"), std::string::npos)
         << output;
     EXPECT_EQ(output.find("start_script"), std::string::npos) << "the start script is sound";
-    EXPECT_NE(output.find("3 scripts checked, 4 problems"), std::string::npos) << output;
+    EXPECT_NE(output.find("3 scripts checked, 3 problems"), std::string::npos) << output;
 }
 
 TEST_F(QxdScripts, CheckOneScriptFile)

@@ -187,6 +187,57 @@ TEST_F(Qxd, BadDescriptionsAreRefusedWithAReason)
     }
 }
 
+TEST_F(Qxd, CheckFindsEverythingBuildRefusesAtTheKeysPlace)
+{
+    WriteText(Path("faults.yaml"), "settings:\n"
+                                   "  title: \"Faults\"\n"
+                                   "  page_widht: 100\n"
+                                   "pages:\n"
+                                   "  - name: One\n"
+                                   "    background_colour: \"#FF8000\"\n"
+                                   "    objects:\n"
+                                   "      - kind: TextButon\n"
+                                   "        colour1: \"#12345\"\n"
+                                   "      - {kind: Text, rect: [1, 2, 3]}\n");
+    EXPECT_EQ(Run(qxd::CmdCheck, {Path("faults.yaml")}), 1);
+    const std::string checked = out;
+    EXPECT_EQ(Run(qxd::CmdBuild, {Path("faults.yaml"), "-o", Path("faults.qxd")}), 1);
+    const std::string built = err;
+
+    const std::string file = Path("faults.yaml");
+    const std::string expected[] = {
+        file + ":3:3: settings: unknown key \"page_widht\" (known keys: ",
+        "did you mean \"page_width\"?)\n",
+        file + ":8:9: page 1, object 1: unknown kind \"TextButon\" (known kinds: Text, Rectangle, ",
+        "did you mean \"TextButton\"?); a kind is a name or a number\n",
+        file + ":9:9: page 1, object 1: colour1 must be a colour 0xBBGGRR or \"#RRGGBB\"\n",
+        file + ":10:22: page 1, object 2: rect must be a list of 4 integers\n",
+    };
+    size_t at = 0;
+    for (const std::string& part : expected) {
+        at = checked.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << "\nin:\n" << checked;
+    }
+    EXPECT_NE(checked.find("0 scripts checked, 4 problems"), std::string::npos) << checked;
+    // Build says the same, line for line.
+    std::string problems = checked.substr(0, checked.rfind(file + ": 0 scripts"));
+    std::string prefixed;
+    for (size_t start = 0; start < problems.size();) {
+        const size_t end = problems.find('\n', start);
+        prefixed += "qxd: " + problems.substr(start, end - start + 1);
+        start = end + 1;
+    }
+    EXPECT_EQ(built, prefixed);
+    EXPECT_FALSE(fs::exists(Path("faults.qxd")));
+
+    // Mended, it builds, and "#RRGGBB" is the colour 0xBBGGRR.
+    WriteText(Path("mended.yaml"), "pages:\n  - background_colour: \"#FF8000\"\n");
+    EXPECT_EQ(Run(qxd::CmdCheck, {Path("mended.yaml")}), 0) << out;
+    ASSERT_EQ(Run(qxd::CmdBuild, {Path("mended.yaml"), "-o", Path("mended.qxd")}), 0) << err;
+    ASSERT_EQ(Run(qxd::CmdInfo, {"--json", Path("mended.qxd")}), 0) << err;
+    EXPECT_NE(out.find("\"background_colour\":33023"), std::string::npos) << out;
+}
+
 TEST_F(Qxd, AFileThatDoesNotLoadPrintsThePlayersMessage)
 {
     const struct {

@@ -1,8 +1,10 @@
 // qxd check DESCRIPTION | qxd check --script FILE
 //
-// Runs the player's script parser over every script of a description (or over one script file)
-// and prints each line it rejects with its line number and message. Exit status 1 when a line was
-// rejected or a script is unbalanced, 2 for usage errors.
+// Validates a whole description as build does (every key, kind, value and script, with build's
+// messages, each at the line and column of its key), then looks at the line records of scripts for
+// what build lets pass but the player would not run: codes that are no command and argument counts
+// that differ from the command's. With --script, runs the player's parser over one script file.
+// Exit status 1 when something was found, 2 for usage errors.
 
 #include "Qxd.h"
 #include "ScriptDescription.h"
@@ -49,8 +51,10 @@ private:
     std::string Where(const YAML::Node& node, const std::string& context) const
     {
         const YAML::Mark mark = node.Mark();
-        return m_file + (mark.line >= 0 ? ":" + std::to_string(mark.line + 1) : std::string()) +
-               (context.empty() ? std::string() : ": " + context);
+        return m_file
+             + (mark.line >= 0 ? ":" + std::to_string(mark.line + 1) + ":" + std::to_string(mark.column + 1)
+                               : std::string())
+             + (context.empty() ? std::string() : ": " + context);
     }
 
     std::string m_file;
@@ -116,17 +120,20 @@ void CChecker::CheckScript(const YAML::Node& node, const std::string& context)
 {
     const std::string where = Where(node, context);
     if (node.IsMap() && node["text"] && node["text"].IsScalar()) {
-        CheckText(node["text"].Scalar(), where);
+        // Build refuses rejected lines itself, unless the description keeps them on purpose:
+        // then they are still worth a word.
+        const YAML::Node keep = node["accept_errors"];
+        if (keep && keep.IsScalar() && keep.Scalar() == "true")
+            CheckText(node["text"].Scalar(), where);
+        else
+            ++scripts;
         return;
     }
     ++scripts;
     CScript script;
     std::string error;
-    if (!ReadScriptDescription(node, script, error)) {
-        Report(where, error);
-        return;
-    }
-    CheckRecords(script, where);
+    if (ReadScriptDescription(node, script, error))
+        CheckRecords(script, where);
 }
 
 void CChecker::CheckRecords(const CScript& script, const std::string& where)
@@ -174,10 +181,16 @@ int CmdCheck(const std::vector<std::string>& args)
             return Fail(error);
         checker.CheckText(ScriptFileAsUtf8(bytes), path);
     } else {
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> problems;
+        BuildDescription(path, std::nullopt, false, bytes, problems);
+        for (const std::string& problem : problems)
+            std::cout << problem << "\n";
+        checker.problems += int(problems.size());
         try {
             checker.Walk(YAML::LoadFile(path), "", "");
-        } catch (const YAML::Exception& e) {
-            return Fail(path + ": " + e.what());
+        } catch (const YAML::Exception&) {
+            // The description is no YAML: build's message said so.
         }
     }
     std::cout << path << ": " << checker.scripts << (checker.scripts == 1 ? " script" : " scripts") << " checked, "

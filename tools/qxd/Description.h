@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qlx::qxd {
 
@@ -17,7 +18,10 @@ struct CDescription {
     std::unique_ptr<CPageManager> pages = std::make_unique<CPageManager>();
 };
 
-// Reads the description file at path; files it names are relative to its folder.
+// Reads the description file at path; files it names are relative to its folder. Every problem
+// of the description is found, each one line "FILE:LINE:COLUMN: WHERE: WHAT" (the line and column
+// of the key it is about); error gets them joined by line breaks.
+bool ReadDescription(const std::string& path, CDescription& description, std::vector<std::string>& problems);
 bool ReadDescription(const std::string& path, CDescription& description, std::string& error);
 
 // Writes project.yaml and the files it names into folder (created when missing).

@@ -19,9 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> KindNames()
+{
+    std::vector<std::string> names;
+    for (const SObjectKindInfo& kind : kObjectKindTable)
+        names.emplace_back(kind.name);
+    return names;
+}
+
 class CReader {
 public:
-    CReader(std::string baseFolder, std::string& error) : m_base(std::move(baseFolder)), m_error(error) {}
+    CReader(std::string baseFolder, CProblems& problems) : m_base(std::move(baseFolder)), m_problems(problems) {}
 
     bool Project(const YAML::Node& root, CDescription& d);
 
@@ -42,36 +50,36 @@ private:
     }
 
     std::string m_base;
-    std::string& m_error;
+    CProblems& m_problems;
 };
 
 bool CReader::Project(const YAML::Node& root, CDescription& d)
 {
-    CFields f(root, "project", m_error);
+    CFields f(root, "project", m_problems);
     f.Int("version", d.version);
     f.Bool("packed", d.packed);
     Settings(f.Node("settings"), d.settings);
     CPageManager& pages = *d.pages;
     if (YAML::Node list = f.Node("pages"); list.IsDefined()) {
         if (!list.IsSequence())
-            return f.Error("pages must be a list");
-        for (size_t i = 0; i < list.size() && f.Ok(); ++i) {
+            return f.KeyError("pages", "pages must be a list");
+        for (size_t i = 0; i < list.size(); ++i) {
             CPage& page = pages.AddPage("Page " + std::to_string(i + 1));
             Page(list[i], page, "page " + std::to_string(i + 1));
         }
     }
     pages.masterPage->name = std::string(kMasterPageName);
     pages.masterLayer->name = std::string(kMasterLayerName);
-    if (YAML::Node master = f.Node("master_page"); master.IsDefined() && f.Ok())
+    if (YAML::Node master = f.Node("master_page"); master.IsDefined())
         Page(master, *pages.masterPage, "master_page");
-    if (YAML::Node layer = f.Node("master_layer"); layer.IsDefined() && f.Ok())
+    if (YAML::Node layer = f.Node("master_layer"); layer.IsDefined())
         Page(layer, *pages.masterLayer, "master_layer");
     f.Points("outline", pages.windowOutline);
-    if (YAML::Node mask = f.Node("mask"); mask.IsDefined() && f.Ok()) {
+    if (YAML::Node mask = f.Node("mask"); mask.IsDefined()) {
         pages.hasMask = true;
         SizedData(mask, "mask", pages.maskWidth, pages.maskHeight, pages.mask);
     }
-    if (YAML::Node embedded = f.Node("embedded"); embedded.IsDefined() && f.Ok())
+    if (YAML::Node embedded = f.Node("embedded"); embedded.IsDefined())
         Embedded(embedded, pages.embeddedFiles);
     return f.Finish();
 }
@@ -80,7 +88,7 @@ bool CReader::Settings(const YAML::Node& node, CProjectSettings& s)
 {
     if (!node.IsDefined())
         return true;
-    CFields f(node, "settings", m_error);
+    CFields f(node, "settings", m_problems);
     f.Bool("drag_by_background", s.dragByBackground);
     f.Bool("no_desktop_mode", s.noDesktopMode);
     f.Int("early_window_layer", s.earlyWindowLayer);
@@ -119,23 +127,26 @@ bool CReader::Settings(const YAML::Node& node, CProjectSettings& s)
 bool CReader::Script(CFields& f, const char* key, CScript& script)
 {
     YAML::Node node = f.Node(key);
-    if (!node.IsDefined() || !f.Ok())
-        return f.Ok();
+    if (!node.IsDefined())
+        return true;
     std::string error;
-    if (!ReadScriptDescription(node, script, error))
-        return f.Error(std::string(key) + ": " + error);
+    YAML::Mark at;
+    if (!ReadScriptDescription(node, script, error, &at)) {
+        m_problems.Add(at, f.Context(), std::string(key) + ": " + error);
+        return false;
+    }
     return true;
 }
 
 bool CReader::DataFile(const YAML::Node& node, std::vector<uint8_t>& bytes, const std::string& context)
 {
     if (!node.IsScalar()) {
-        m_error = context + ": a file name is expected";
+        m_problems.Add(node.Mark(), context, "a file name is expected");
         return false;
     }
     std::string error;
     if (!ReadHostFile(PathOf(node.Scalar()), bytes, error)) {
-        m_error = context + ": " + error;
+        m_problems.Add(node.Mark(), context, error);
         return false;
     }
     return true;
@@ -145,14 +156,14 @@ bool CReader::DataFile(const YAML::Node& node, std::vector<uint8_t>& bytes, cons
 bool CReader::DataFile(CFields& f, const char* key, std::vector<uint8_t>& bytes, const std::string& context)
 {
     YAML::Node node = f.Node(key);
-    return !node.IsDefined() || !f.Ok() || DataFile(node, bytes, context);
+    return !node.IsDefined() || DataFile(node, bytes, context);
 }
 
 // {width, height, file}: the window mask and a page's dissolve pattern.
 bool CReader::SizedData(const YAML::Node& node, const std::string& context, int32_t& width, int32_t& height,
                         std::vector<uint8_t>& bytes)
 {
-    CFields f(node, context, m_error);
+    CFields f(node, context, m_problems);
     f.Int("width", width);
     f.Int("height", height);
     DataFile(f, "file", bytes, context);
@@ -161,7 +172,7 @@ bool CReader::SizedData(const YAML::Node& node, const std::string& context, int3
 
 bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::string& context)
 {
-    CFields f(node, context, m_error);
+    CFields f(node, context, m_problems);
     picture.Clear();
     std::string storage = "plain";
     f.Text("storage", storage);
@@ -182,7 +193,7 @@ bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::stri
     else if (storage == "jpeg")
         picture.storage = EPictureStorage::Jpeg;
     else
-        return f.Error("storage must be plain, raw, zlib or jpeg");
+        return f.KeyError("storage", "storage must be plain, raw, zlib or jpeg");
 
     if (jpeg.IsDefined()) {
         // The stream is written as it stands; its pixels are what the player will show.
@@ -190,7 +201,7 @@ bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::stri
             return false;
         CPicture decoded;
         if (!DecodeJpeg(picture.storedJpeg, decoded))
-            return f.Error("the JPEG file cannot be decoded");
+            return f.KeyError("jpeg", "the JPEG file cannot be decoded");
         picture.width = decoded.width;
         picture.height = decoded.height;
         if (!file.IsDefined())
@@ -201,9 +212,9 @@ bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::stri
         std::string error;
         CPicture loaded;
         if (!file.IsScalar() || !LoadImageFile(PathOf(file.Scalar()), loaded, error))
-            return f.Error(error.empty() ? "file must name a picture" : error);
+            return f.KeyError("file", error.empty() ? "file must name a picture" : error);
         if (jpeg.IsDefined() && (loaded.width != picture.width || loaded.height != picture.height))
-            return f.Error("the picture file and the JPEG file differ in size");
+            return f.KeyError("file", "the picture file and the JPEG file differ in size");
         picture.width = loaded.width;
         picture.height = loaded.height;
         picture.rgb = std::move(loaded.rgb);
@@ -224,7 +235,7 @@ bool CReader::Picture(const YAML::Node& node, CPicture& picture, const std::stri
 
 bool CReader::Page(const YAML::Node& node, CPage& page, const std::string& context)
 {
-    CFields f(node, context, m_error);
+    CFields f(node, context, m_problems);
     f.Text("name", page.name);
     f.Int("object_counter", page.objectCounter);
     f.Text("page_value1", page.pageValue1);
@@ -241,23 +252,22 @@ bool CReader::Page(const YAML::Node& node, CPage& page, const std::string& conte
     f.Text("transition_plugin", page.transitionPlugin);
     f.Int("transition_flag_a", page.transitionFlagA);
     f.Int("transition_flag_b", page.transitionFlagB);
-    if (YAML::Node picture = f.Node("picture"); picture.IsDefined() && f.Ok()) {
+    if (YAML::Node picture = f.Node("picture"); picture.IsDefined()) {
         // null: the page says it has a picture but holds none (a picture that did not decode).
         page.hasPicture = true;
-        if (!picture.IsNull() && !Picture(picture, page.picture, context + ", picture"))
-            return false;
+        if (!picture.IsNull())
+            Picture(picture, page.picture, context + ", picture");
     }
-    if (YAML::Node dissolve = f.Node("dissolve"); dissolve.IsDefined() && f.Ok())
+    if (YAML::Node dissolve = f.Node("dissolve"); dissolve.IsDefined())
         SizedData(dissolve, context + ", dissolve", page.dissolveWidth, page.dissolveHeight, page.dissolvePattern);
     Script(f, "start_script", page.startScript);
     Script(f, "exit_script", page.exitScript);
-    if (YAML::Node objects = f.Node("objects"); objects.IsDefined() && f.Ok()) {
+    if (YAML::Node objects = f.Node("objects"); objects.IsDefined()) {
         if (!objects.IsSequence())
-            return f.Error("objects must be a list");
-        for (size_t i = 0; i < objects.size() && f.Ok(); ++i) {
+            return f.KeyError("objects", "objects must be a list");
+        for (size_t i = 0; i < objects.size(); ++i) {
             auto object = std::make_unique<CPageObject>();
-            if (!Object(objects[i], *object, context + ", object " + std::to_string(i + 1)))
-                return false;
+            Object(objects[i], *object, context + ", object " + std::to_string(i + 1));
             page.objects.push_back(std::move(object));
         }
     }
@@ -268,14 +278,19 @@ constexpr const char* kScriptKeys[6] = {"mouse_down", "main", "slot3", "slot4", 
 
 bool CReader::Object(const YAML::Node& node, CPageObject& o, const std::string& context)
 {
-    CFields f(node, context, m_error);
+    CFields f(node, context, m_problems);
     if (YAML::Node kind = f.Node("kind"); kind.IsDefined()) {
+        int64_t number = 0;
         if (std::optional<int32_t> code = kind.IsScalar() ? ObjectKindFromName(kind.Scalar()) : std::nullopt)
             o.kind = *code;
+        else if (ScalarInt(kind, number, INT32_MIN, INT32_MAX))
+            o.kind = int32_t(number);
         else
-            f.Int("kind", o.kind);
+            f.KeyError("kind", "unknown kind \"" + (kind.IsScalar() ? kind.Scalar() : std::string()) + "\""
+                                   + KnownWords(kind.IsScalar() ? kind.Scalar() : std::string(), KindNames(), "kinds")
+                                   + "; a kind is a name or a number");
     } else {
-        return f.Error("an object needs its kind");
+        f.Error("an object needs its kind");
     }
     f.Text("name", o.name);
     f.Rect("rect", o.rect);
@@ -334,8 +349,8 @@ bool CReader::Object(const YAML::Node& node, CPageObject& o, const std::string& 
     f.Bool("frame_background", o.frameBackground);
     f.Colour("frame_background_colour", o.frameBackgroundColour);
     f.Int("zoom_percent", o.zoomPercent);
-    if (YAML::Node font = f.Node("font"); font.IsDefined() && f.Ok()) {
-        CFields g(font, context + ", font", m_error);
+    if (YAML::Node font = f.Node("font"); font.IsDefined()) {
+        CFields g(font, context + ", font", m_problems);
         g.Int("height", o.font.height);
         g.Int("width", o.font.width);
         g.Int("escapement", o.font.escapement);
@@ -352,21 +367,20 @@ bool CReader::Object(const YAML::Node& node, CPageObject& o, const std::string& 
         g.Text("face", o.font.faceName);
         g.Finish();
     }
-    if (YAML::Node pictures = f.Node("pictures"); pictures.IsDefined() && f.Ok()) {
+    if (YAML::Node pictures = f.Node("pictures"); pictures.IsDefined()) {
         if (!pictures.IsSequence() || pictures.size() > 4)
-            return f.Error("pictures must be a list of up to four pictures (null for none)");
+            return f.KeyError("pictures", "pictures must be a list of up to four pictures (null for none)");
         for (size_t i = 0; i < pictures.size(); ++i)
-            if (!pictures[i].IsNull() &&
-                !Picture(pictures[i], o.pictures[i], context + ", picture " + std::to_string(i + 1)))
-                return false;
+            if (!pictures[i].IsNull())
+                Picture(pictures[i], o.pictures[i], context + ", picture " + std::to_string(i + 1));
     }
-    if (YAML::Node metafile = f.Node("metafile"); metafile.IsDefined() && f.Ok()) {
-        CFields m(metafile, context + ", metafile", m_error);
+    if (YAML::Node metafile = f.Node("metafile"); metafile.IsDefined()) {
+        CFields m(metafile, context + ", metafile", m_problems);
         CMetafilePicture picture;
         std::string header;
         m.Text("header", header);
         if (header.size() != 48 || header.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            return m.Error("header must be 48 hexadecimal digits (the 24 header bytes)");
+            return m.KeyError("header", "header must be 48 hexadecimal digits (the 24 header bytes)");
         for (size_t i = 0; i < 24; ++i)
             picture.header[i] = uint8_t(std::stoi(header.substr(i * 2, 2), nullptr, 16));
         DataFile(m, "file", picture.bits, context + ", metafile");
@@ -375,8 +389,8 @@ bool CReader::Object(const YAML::Node& node, CPageObject& o, const std::string& 
         o.metafile = std::move(picture);
     }
     DataFile(f, "gif", o.gifData, context + ", gif");
-    if (YAML::Node scripts = f.Node("scripts"); scripts.IsDefined() && f.Ok()) {
-        CFields s(scripts, context + ", scripts", m_error);
+    if (YAML::Node scripts = f.Node("scripts"); scripts.IsDefined()) {
+        CFields s(scripts, context + ", scripts", m_problems);
         for (int i = 0; i < 6; ++i)
             Script(s, kScriptKeys[i], o.scripts[i]);
         s.Finish();
@@ -387,12 +401,12 @@ bool CReader::Object(const YAML::Node& node, CPageObject& o, const std::string& 
 bool CReader::Embedded(const YAML::Node& node, CEmbeddedFileList& list)
 {
     if (!node.IsSequence()) {
-        m_error = "embedded must be a list";
+        m_problems.Add(node.Mark(), "embedded", "embedded must be a list");
         return false;
     }
     for (size_t i = 0; i < node.size(); ++i) {
         const std::string context = "embedded file " + std::to_string(i + 1);
-        CFields f(node[i], context, m_error);
+        CFields f(node[i], context, m_problems);
         auto item = std::make_unique<CEmbeddedFile>();
         f.Int("kind", item->kind);
         f.Text("name", item->name);
@@ -402,8 +416,7 @@ bool CReader::Embedded(const YAML::Node& node, CEmbeddedFileList& list)
             item->data.assign(text.begin(), text.end());
         }
         DataFile(f, "file", item->data, context);
-        if (!f.Finish())
-            return false;
+        f.Finish();
         item->size = int32_t(item->data.size());
         list.items.push_back(std::move(item));
     }
@@ -412,28 +425,30 @@ bool CReader::Embedded(const YAML::Node& node, CEmbeddedFileList& list)
 
 } // namespace
 
-bool ReadDescription(const std::string& path, CDescription& description, std::string& error)
+bool ReadDescription(const std::string& path, CDescription& description, std::vector<std::string>& problems)
 {
+    CProblems found(path);
     YAML::Node root;
     try {
         root = YAML::LoadFile(path);
+        CReader reader(fs::path(path).parent_path().string(), found);
+        reader.Project(root, description);
     } catch (const YAML::Exception& e) {
-        error = path + ": " + e.what();
-        return false;
+        found.Add(e.mark, "", e.msg);
     }
-    CReader reader(fs::path(path).parent_path().string(), error);
-    try {
-        if (!reader.Project(root, description) || !error.empty()) {
-            if (error.empty())
-                error = "the description is not valid";
-            error = path + ": " + error;
-            return false;
-        }
-    } catch (const YAML::Exception& e) {
-        error = path + ": " + e.what();
-        return false;
-    }
-    return true;
+    problems = found.Lines();
+    return problems.empty();
+}
+
+bool ReadDescription(const std::string& path, CDescription& description, std::string& error)
+{
+    std::vector<std::string> problems;
+    if (ReadDescription(path, description, problems))
+        return true;
+    error.clear();
+    for (const std::string& problem : problems)
+        error += (error.empty() ? "" : "\n") + problem;
+    return false;
 }
 
 } // namespace qlx::qxd

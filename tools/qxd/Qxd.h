@@ -3,6 +3,7 @@
 // the subcommand entry points (one file each).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ int CmdCheck(const std::vector<std::string>& args);
 
 // Prints "qxd: message" to the standard error and returns 1 (usage errors return 2 themselves).
 int Fail(const std::string& message);
+
+// What build does short of writing the file: reads the whole description, writes the project in
+// memory and loads it as the player would. False with every problem found ("FILE:LINE:COLUMN:
+// WHERE: WHAT") when any step refuses it.
+bool BuildDescription(const std::string& path, std::optional<int> version, bool packed, std::vector<uint8_t>& bytes,
+                      std::vector<std::string>& problems);
 
 } // namespace qlx::qxd
 

@@ -12,41 +12,41 @@ namespace qlx::qxd {
 
 namespace {
 
-std::string Where(const YAML::Node& node)
-{
-    const YAML::Mark mark = node.Mark();
-    return mark.line >= 0 ? "line " + std::to_string(mark.line + 1) + ": " : std::string();
-}
+// What is wrong with a script description, and the node it is about.
+struct SScriptProblem {
+    std::string text;
+    YAML::Mark at;
+};
 
-bool ToInt(const YAML::Node& node, int32_t& value, std::string& error)
+bool ToInt(const YAML::Node& node, int32_t& value, SScriptProblem& error)
 {
     int64_t parsed = 0;
     if (!ScalarInt(node, parsed, INT32_MIN, INT32_MAX)) {
         const std::string text = node.IsScalar() ? node.Scalar() : std::string();
-        error = Where(node) + "\"" + text + "\" is not a 32-bit integer";
+        error = {"\"" + text + "\" is not a 32-bit integer", node.Mark()};
         return false;
     }
     value = int32_t(parsed);
     return true;
 }
 
-bool ToText(const YAML::Node& node, std::string& value, std::string& error)
+bool ToText(const YAML::Node& node, std::string& value, SScriptProblem& error)
 {
     if (!node.IsScalar() && !node.IsNull()) {
-        error = Where(node) + "a text is expected";
+        error = {"a text is expected", node.Mark()};
         return false;
     }
     if (!Utf8ToWindows1252(node.IsNull() ? std::string() : node.Scalar(), value)) {
-        error = Where(node) + "the text has characters Windows-1252 cannot hold";
+        error = {"the text has characters Windows-1252 cannot hold", node.Mark()};
         return false;
     }
     return true;
 }
 
-bool ReadLine(const YAML::Node& node, CScriptLine& line, std::string& error)
+bool ReadLine(const YAML::Node& node, CScriptLine& line, SScriptProblem& error)
 {
     if (!node.IsMap()) {
-        error = Where(node) + "a script line is a mapping with code and texts";
+        error = {"a script line is a mapping with code and texts", node.Mark()};
         return false;
     }
     for (const auto& entry : node) {
@@ -57,7 +57,7 @@ bool ReadLine(const YAML::Node& node, CScriptLine& line, std::string& error)
                 return false;
         } else if (key == "texts") {
             if (!value.IsSequence() || value.size() > 4) {
-                error = Where(value) + "texts is a list of up to four texts";
+                error = {"texts is a list of up to four texts", value.Mark()};
                 return false;
             }
             std::string* texts[] = {&line.firstText, &line.secondText, &line.thirdText, &line.fourthText};
@@ -75,16 +75,18 @@ bool ReadLine(const YAML::Node& node, CScriptLine& line, std::string& error)
             char* end = nullptr;
             line.spareReal = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0') {
-                error = Where(value) + "\"" + text + "\" is not a number";
+                error = {"\"" + text + "\" is not a number", value.Mark()};
                 return false;
             }
         } else {
-            error = Where(entry.first) + "unknown key \"" + key + "\" in a script line";
+            error = {"unknown key \"" + key + "\" in a script line"
+                         + KnownWords(key, {"code", "texts", "spare_int", "argument_count", "spare_real"}, "keys"),
+                     entry.first.Mark()};
             return false;
         }
     }
     if (!node["code"]) {
-        error = Where(node) + "a script line needs its code";
+        error = {"a script line needs its code", node.Mark()};
         return false;
     }
     return true;
@@ -104,7 +106,7 @@ std::string Indented(const std::string& message, const char* indent)
     }
 }
 
-bool ReadScriptText(const YAML::Node& node, CScript& script, std::string& error)
+bool ReadScriptText(const YAML::Node& node, CScript& script, SScriptProblem& error)
 {
     bool acceptErrors = false;
     for (const auto& entry : node) {
@@ -112,27 +114,30 @@ bool ReadScriptText(const YAML::Node& node, CScript& script, std::string& error)
         if (key == "accept_errors") {
             const std::string value = entry.second.Scalar();
             if (value != "true" && value != "false") {
-                error = Where(entry.second) + "accept_errors is true or false";
+                error = {"accept_errors is true or false", entry.second.Mark()};
                 return false;
             }
             acceptErrors = value == "true";
         } else if (key != "text") {
-            error = Where(entry.first) + "unknown key \"" + key + "\" in a script given as text";
+            error = {"unknown key \"" + key + "\" in a script given as text"
+                         + KnownWords(key, {"text", "accept_errors"}, "keys"),
+                     entry.first.Mark()};
             return false;
         }
     }
     const YAML::Node text = node["text"];
     if (!text.IsScalar()) {
-        error = Where(text) + "the script text is a text";
+        error = {"the script text is a text", text.Mark()};
         return false;
     }
     SCompileReport report;
-    if (!CompileScriptText(text.Scalar(), script, report, error)) {
-        error = Where(text) + error;
+    std::string compileError;
+    if (!CompileScriptText(text.Scalar(), script, report, compileError)) {
+        error = {compileError, text.Mark()};
         return false;
     }
     if (!acceptErrors && (!report.rejected.empty() || !report.balanceMessages.empty())) {
-        error = Where(text) + "the player's parser rejects the script:\n" + FormatCompileReport(report);
+        error = {"the player's parser rejects the script:\n" + FormatCompileReport(report), text.Mark()};
         return false;
     }
     return true;
@@ -163,7 +168,9 @@ std::string FormatCompileReport(const SCompileReport& report)
     return out;
 }
 
-bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error)
+namespace {
+
+bool ReadScript(const YAML::Node& node, CScript& script, SScriptProblem& error)
 {
     script.lines.clear();
     if (node.IsNull())
@@ -171,7 +178,7 @@ bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string&
     if (node.IsMap() && node["text"])
         return ReadScriptText(node, script, error);
     if (!node.IsSequence()) {
-        error = Where(node) + "a script is a list of line records";
+        error = {"a script is a list of line records", node.Mark()};
         return false;
     }
     for (const YAML::Node& item : node) {
@@ -182,6 +189,19 @@ bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string&
         script.lines.push_back(std::move(line));
     }
     return true;
+}
+
+} // namespace
+
+bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error, YAML::Mark* at)
+{
+    SScriptProblem problem;
+    if (ReadScript(node, script, problem))
+        return true;
+    error = problem.text;
+    if (at)
+        *at = problem.at;
+    return false;
 }
 
 void WriteScriptDescription(YAML::Emitter& out, const CScript& script)

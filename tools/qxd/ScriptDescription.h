@@ -23,8 +23,9 @@
 namespace qlx::qxd {
 
 // Reads a script description into script (its lines are replaced). Texts are UTF-8 in the
-// description and Windows-1252 in the script. False with error set when the node is not a script.
-bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error);
+// description and Windows-1252 in the script. False with error set when the node is not a script;
+// at, when given, is then set to the place in the file the error is about.
+bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string& error, YAML::Mark* at = nullptr);
 
 // Compiles script text given in UTF-8 (converted to Windows-1252 first). False with error set when
 // the text cannot be converted; otherwise the lines are built and report says what was rejected.
