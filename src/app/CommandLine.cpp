@@ -107,6 +107,7 @@ constexpr SNumberOption kNumberOptions[] = {
     {"--volume", 0, 100, "a volume from 0 to 100"},
     {"--run-for", 0, INT64_MAX, "a number of milliseconds of at least 0"},
     {"--max-time", 1, INT64_MAX, "a number of milliseconds of at least 1"},
+    {"--timeout", 1, INT64_MAX, "a number of seconds of at least 1"},
 };
 
 const SNumberOption* NumberOption(std::string_view name)
@@ -223,6 +224,10 @@ SOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv)
                 options.runForMs = number;
                 needsHeadless = true;
                 needsHeadlessName = name;
+            } else if (name == "--timeout") {
+                options.timeoutSeconds = number;
+                needsHeadless = true;
+                needsHeadlessName = name;
             } else {
                 options.maxTimeMs = number;
                 needsHeadless = true;
@@ -275,6 +280,7 @@ std::string PlayerUsage()
            "  --events FILE        run the events of FILE after the first page started\n"
            "  --run-for MS         advance the clock by MS after the events\n"
            "  --max-time MS        end a project that does not end by itself (default 600000)\n"
+           "  --timeout SECONDS    end the run after SECONDS of real time, whatever it does\n"
            "  --screenshot FILE    write what the window shows at the end as a PNG file\n"
            "  --print-vars         print every variable at the end as NAME<TAB>NUMBER<TAB>TEXT\n"
            "\n"

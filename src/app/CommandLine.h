@@ -52,6 +52,7 @@ struct SPlayerOptions {
     int scale = 0;                   // 0: the window is the page's size
     int64_t runForMs = 0;
     int64_t maxTimeMs = 600000;
+    int64_t timeoutSeconds = 0;      // headless: real-time bound of the run; 0 for none
     std::string logFile;             // host path, "-" for standard output, empty for none
     std::string eventsFile;          // host path
     std::string screenshotFile;      // host path

@@ -2,6 +2,7 @@
 
 #include "app/PlayerWnd.h"
 #include "app/RunLog.h"
+#include "app/RunTimeout.h"
 #include "platform/BubbleWindow.h"
 #include "platform/headless/HeadlessMessageLoop.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -13,10 +14,17 @@
 #include <QString>
 
 #include <cmath>
+#include <optional>
 
 namespace qlx {
 
 namespace {
+
+// How long the player may take to come back to a script line or a message after --timeout
+// expired before the process is ended without it.
+constexpr std::chrono::seconds kTimeoutGrace{5};
+// Ten years: beyond that the clock arithmetic of the wait could overflow.
+constexpr int64_t kLongestTimeout = int64_t(10) * 366 * 24 * 3600;
 
 SInputEvent Mouse(SInputEvent::EKind kind, EMouseButton button, SPoint point)
 {
@@ -219,9 +227,27 @@ int CHeadlessRunner::Run(const SEventScript& events, const SHeadlessOutputs& out
         m_player.OnOK();
     });
     m_loop.SetQuitTime(uint64_t(outputs.maxTimeMs));
+    std::optional<CRunTimeout> timeout;
+    const std::string timeoutLine = "timeout " + std::to_string(outputs.timeoutSeconds);
+    if (outputs.timeoutSeconds > 0) {
+        timeout.emplace(std::chrono::seconds(std::min<int64_t>(outputs.timeoutSeconds, kLongestTimeout)), kTimeoutGrace,
+                        [this, timeoutLine] { m_player.Log(timeoutLine); });
+        m_loop.SetStopFlag(&timeout->StopFlag());
+        m_player.Runner().SetStopFlag(&timeout->StopFlag());
+    }
 
     m_player.OnInitDialog();
     m_loop.AdvanceTo(endTime);
+    if (timeout) {
+        m_loop.SetStopFlag(nullptr);
+        m_player.Runner().SetStopFlag(nullptr);
+        if (timeout->Expired()) {
+            // Nothing more runs: the outputs show the run as it stood, the exit scripts are skipped.
+            m_player.Log(timeoutLine);
+            WriteOutputs(outputs);
+            return CRunTimeout::kExitStatus;
+        }
+    }
     // The project may have ended by itself (Exit) or run into the time limit: the outputs show
     // how it ended.
     const bool endedByItself = m_player.Closed();

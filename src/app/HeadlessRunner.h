@@ -25,6 +25,7 @@ class CPlayerWnd;
 struct SHeadlessOutputs {
     int64_t runForMs = 0;
     int64_t maxTimeMs = 600000;
+    int64_t timeoutSeconds = 0;   // real time; 0 for no bound
     std::string screenshotFile;   // host path; empty for none
     bool printVars = false;
 };
@@ -39,7 +40,7 @@ public:
                     TPrint error, std::function<std::string(std::string_view)> textToUtf8);
 
     // Schedules the events, starts the first page and runs to the end. Returns the exit status:
-    // 0, 1 when an output could not be written, 2 when --max-time ended the project.
+    // 0, 1 when an output could not be written, 2 when --max-time or --timeout ended the project.
     int Run(const SEventScript& events, const SHeadlessOutputs& outputs);
 
     // The tooltip bubble's pop-up, which screenshots show over the page while it is visible.

@@ -609,6 +609,7 @@ int CPlayerApp::Play(SRun& run)
         SHeadlessOutputs outputs;
         outputs.runForMs = run.options.runForMs;
         outputs.maxTimeMs = run.options.maxTimeMs;
+        outputs.timeoutSeconds = run.options.timeoutSeconds;
         outputs.screenshotFile = run.options.screenshotFile;
         outputs.printVars = run.options.printVars;
         status = runner->Run(run.events, outputs);

@@ -116,7 +116,7 @@ void CHeadlessMessageLoop::ReleaseScheduled()
 
 void CHeadlessMessageLoop::CheckQuitTime()
 {
-    if (m_quitTime && m_now >= *m_quitTime)
+    if ((m_quitTime && m_now >= *m_quitTime) || (m_stop && m_stop->load(std::memory_order_relaxed)))
         RequestQuit(m_exitCode);
 }
 
@@ -194,6 +194,9 @@ bool CHeadlessMessageLoop::HandleDue()
     bool handled = false;
     bool painted = false;
     while (!m_quit) {
+        CheckQuitTime();
+        if (m_quit)
+            break;
         ReleaseScheduled();
         if (m_queue.empty() && !painted && !m_invalid.IsEmpty()) {
             Paint();

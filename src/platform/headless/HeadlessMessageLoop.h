@@ -17,6 +17,7 @@
 #include "platform/Region.h"
 #include "platform/VirtualKeys.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -74,6 +75,9 @@ public:
     // When the clock reaches `time`, quit is requested (bounds a project that never ends, also
     // one that loops in a nested pump).
     void SetQuitTime(std::optional<uint64_t> time) { m_quitTime = time; }
+    // Once the flag is raised (from any thread), quit is requested at the next thing handled:
+    // the real-time bound of a run, which virtual time cannot give.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     int ExitCode() const { return m_exitCode; }
     // The invalid region not yet painted.
@@ -123,6 +127,7 @@ private:
     CRegion m_invalid;
     CInputState m_input;
     bool m_quit = false;
+    const std::atomic<bool>* m_stop = nullptr;
     int m_exitCode = 0;
     std::optional<uint64_t> m_quitTime;
     IClockPacer* m_pacer = nullptr;
