@@ -17,6 +17,7 @@
 #include "script/SystemVariables.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,6 +98,9 @@ public:
     // is aborted, as when the player closes. For tools and fuzzing that must not hang on a script
     // that loops without waiting.
     void SetLineBudget(uint64_t lines) { m_lineBudget = lines; }
+    // Once the flag is raised (from any thread, the real-time bound of a run), every running
+    // script is aborted before its next line, loops that never wait included.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
     // Called before each line that runs (lines skipped by If are not); the player's --trace.
     using LineObserver = std::function<void(const CScript& script, size_t index, const CScriptLine& line)>;
     void SetLineObserver(LineObserver observer) { m_lineObserver = std::move(observer); }
@@ -177,6 +181,7 @@ private:
     bool m_pumpAbort = false;
     uint64_t m_abortEpoch = 0;
     uint64_t m_lineBudget = 0;
+    const std::atomic<bool>* m_stop = nullptr;
     LineObserver m_lineObserver;
     CScript* m_current = nullptr;
 
