@@ -98,6 +98,7 @@ double CEvaluator::Impl::Interpret(std::string_view text, bool condition, SProgr
 {
     st.lastText.clear();
     st.error = false;
+    st.textTooLong = false;
     st.message.clear();
     st.detail.clear();
     st.condition = condition;

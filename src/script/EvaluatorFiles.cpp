@@ -20,7 +20,8 @@ std::optional<std::string> ReadText(const CHostFileSystem* files, const std::str
 {
     if (!files)
         return std::nullopt;
-    auto bytes = files->ReadFile(path);
+    // A text file never yields more than a text may hold (and a device or FIFO nothing).
+    auto bytes = files->ReadFile(path, kMaxTextLength);
     if (!bytes)
         return std::nullopt;
     return std::string(bytes->begin(), bytes->end());

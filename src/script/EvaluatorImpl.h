@@ -20,6 +20,11 @@
 
 namespace qlx {
 
+// No text grows past this many bytes: a 32-bit player, holding the several copies of a text that
+// an evaluation makes, could never have reached it. The evaluation fails instead and yields empty
+// text.
+inline constexpr size_t kMaxTextLength = size_t(128) << 20;
+
 struct CEvaluator::Impl {
     Impl(IEvaluatorHost* host, const CPathMacros* macros) : host(host), macros(macros) {}
 
@@ -56,6 +61,7 @@ struct CEvaluator::Impl {
         bool end = true;
         bool condition = false;
         bool error = false;
+        bool textTooLong = false;   // a text would have passed kMaxTextLength
         int depth = 0;       // nesting of full expressions
         std::string message;
         std::string detail;
@@ -209,6 +215,11 @@ struct CEvaluator::Impl {
     bool FlagArgument(const SArgument& argument);
 
     // StringEvaluator.cpp: string expressions and their functions.
+    // Appends `more` unless that takes `out` past kMaxTextLength; then records the error (the
+    // evaluation's text becomes empty) and returns false.
+    bool AppendBounded(std::string& out, std::string_view more);
+    // Whether `more` bytes still fit after `out`; records the error when not.
+    bool TextRoom(const std::string& out, size_t more);
     void EvaluateText(std::string& out);
     void AppendTerm(std::string& out);
     void AppendLiteral(std::string& out);

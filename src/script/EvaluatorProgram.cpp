@@ -155,6 +155,7 @@ double CEvaluator::Impl::Replay(SProgram& program)
 {
     st.lastText.clear();
     st.error = false;
+    st.textTooLong = false;
     st.message.clear();
     st.detail.clear();
     // The stacks were made deep enough when the program was recorded.
@@ -165,6 +166,21 @@ double CEvaluator::Impl::Replay(SProgram& program)
     size_t top = 0;   // values on the stack
     size_t textTop = 0;
 
+    auto appendText = [this, &program](std::string& out, std::string_view more) {
+        if (more.size() > kMaxTextLength - std::min(out.size(), kMaxTextLength) && !st.textTooLong) {
+            st.text.assign(program.text);   // the error names the whole expression
+            st.pos = st.text.size();
+        }
+        AppendBounded(out, more);
+    };
+    // A text that ran past the bound is assigned as empty text, as an interpreted one is.
+    auto endText = [this](std::string& text) -> const std::string& {
+        if (st.textTooLong) {
+            text.clear();
+            text.shrink_to_fit();
+        }
+        return text;
+    };
     auto textOf = [](const CVariable* variable) {
         return variable ? std::string_view(variable->text) : std::string_view();
     };
@@ -250,15 +266,15 @@ double CEvaluator::Impl::Replay(SProgram& program)
             textStack[textTop++].clear();
             break;
         case SProgram::kTextLiteral:
-            textStack[textTop - 1] += program.literals[size_t(op.arg)];
+            appendText(textStack[textTop - 1], program.literals[size_t(op.arg)]);
             break;
         case SProgram::kTextVar:
             if (const CVariable* variable = Resolve(slots[size_t(op.arg)], vars))
-                textStack[textTop - 1] += variable->text;
+                appendText(textStack[textTop - 1], variable->text);
             break;
         case SProgram::kTextVarAt:
             if (const CVariable* variable = ReplayElement(slots[size_t(op.arg)], stack[--top], true, false))
-                textStack[textTop - 1] += variable->text;
+                appendText(textStack[textTop - 1], variable->text);
             break;
         case SProgram::kTextSystem: {
             SProgram::SSlot& slot = slots[size_t(op.arg)];
@@ -269,7 +285,7 @@ double CEvaluator::Impl::Replay(SProgram& program)
             break;
         }
         case SProgram::kTextAssign: {
-            const std::string& text = textStack[--textTop];
+            const std::string& text = endText(textStack[--textTop]);
             SProgram::SSlot& slot = slots[size_t(op.arg)];
             if (CVariable* variable = Resolve(slot, vars)) {
                 variable->text = text;
@@ -282,7 +298,7 @@ double CEvaluator::Impl::Replay(SProgram& program)
             break;
         }
         case SProgram::kTextAssignAt: {
-            const std::string& text = textStack[--textTop];
+            const std::string& text = endText(textStack[--textTop]);
             ReplayElement(slots[size_t(op.arg)], stack[top - 1], true, true)->text = text;
             st.lastText = text;
             stack[top - 1] = 1.0;

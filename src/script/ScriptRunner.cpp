@@ -1,6 +1,7 @@
 #include "script/ScriptRunner.h"
 
 #include "model/PageManager.h"
+#include "model/Project.h"
 #include "platform/Truncate.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace qlx {
 
@@ -227,7 +229,16 @@ bool CScriptRunner::RunNested(CScript& script, LineHandles* handles)
     } else {
         CScript* const enclosing = m_current;
         const uint64_t epoch = m_abortEpoch;
-        result = Run(script, handles);
+        try {
+            result = Run(script, handles);
+        } catch (const std::bad_alloc&) {
+            // Sizes from scripts and files are bounded before they are allocated; should memory
+            // run out all the same, this run ends with the player's box and the player goes on.
+            // Every run goes through here, so the exception never reaches the message loop.
+            m_running = false;
+            m_host.ShowMessage(kMsgOutOfMemory);
+            result = false;
+        }
         // The enclosing run's script becomes current again, unless an abort cleared it: then the
         // enclosing script may be gone with its project.
         m_current = AbortedSince(epoch) ? nullptr : enclosing;
@@ -265,7 +276,7 @@ bool CScriptRunner::Run(CScript& script, LineHandles* handles)
         }
         if (m_break)
             return true;
-        if (m_lineBudget != 0 && --m_lineBudget == 0) {
+        if ((m_lineBudget != 0 && --m_lineBudget == 0) || (m_stop && m_stop->load(std::memory_order_relaxed))) {
             AbortScripts();
             m_running = false;
             return false;

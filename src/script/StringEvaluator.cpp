@@ -106,13 +106,38 @@ SPathParts SplitPath(std::string_view path)
 
 } // namespace
 
+bool CEvaluator::Impl::TextRoom(const std::string& out, size_t more)
+{
+    if (!st.textTooLong && more <= kMaxTextLength - std::min(out.size(), kMaxTextLength))
+        return true;
+    if (!st.textTooLong)
+        Fail(23, "The text is too long.");
+    st.textTooLong = true;
+    return false;
+}
+
+bool CEvaluator::Impl::AppendBounded(std::string& out, std::string_view more)
+{
+    if (!TextRoom(out, more.size()))
+        return false;
+    out += more;
+    return true;
+}
+
 void CEvaluator::Impl::EvaluateText(std::string& out)
 {
     // "+" binds to the right in the grammar; appending term after term gives the same text.
-    AppendTerm(out);
-    while (At('+')) {
-        Advance();
+    for (bool first = true; first || At('+'); first = false) {
+        if (!first)
+            Advance();
         AppendTerm(out);
+        // Functions bound what they add as they go; a text past the bound is never kept.
+        if (st.textTooLong || !TextRoom(out, 0))
+            break;
+    }
+    if (st.textTooLong) {
+        out.clear();
+        out.shrink_to_fit();
     }
 }
 
@@ -138,7 +163,7 @@ void CEvaluator::Impl::AppendTerm(std::string& out)
             Emit(SProgram::kTextVar, Slot(full));
         }
         if (const CVariable* variable = vars.Find(full))
-            out += variable->text;
+            AppendBounded(out, variable->text);
         return;
     }
     if (At('(')) {
@@ -310,7 +335,8 @@ bool CEvaluator::Impl::CallStringFunction(std::string_view name, std::string& ou
     case EString::Lower:
     case EString::Upper: {
         const size_t mark = out.size();
-        out += text(0);
+        if (!AppendBounded(out, text(0)))
+            break;
         const bool lower = function->kind == EString::Lower;
         for (size_t i = mark; i < out.size(); ++i)
             out[i] = lower ? ToLowerAnsi(out[i]) : ToUpperAnsi(out[i]);
@@ -339,9 +365,8 @@ bool CEvaluator::Impl::CallStringFunction(std::string_view name, std::string& ou
         if (source.empty())
             break;
         const long long position = std::clamp<long long>(number(2), 1, static_cast<long long>(source.size()) + 1);
-        out += source.substr(0, size_t(position - 1));
-        out += text(1);
-        out += source.substr(size_t(position - 1));
+        if (AppendBounded(out, source.substr(0, size_t(position - 1))) && AppendBounded(out, text(1)))
+            AppendBounded(out, source.substr(size_t(position - 1)));
         break;
     }
     case EString::Change: {
@@ -354,11 +379,11 @@ bool CEvaluator::Impl::CallStringFunction(std::string_view name, std::string& ou
         }
         size_t at = 0;
         for (size_t hit = source.find(from); hit != std::string_view::npos; hit = source.find(from, at)) {
-            out += source.substr(at, hit - at);
-            out += to;
+            if (!AppendBounded(out, source.substr(at, hit - at)) || !AppendBounded(out, to))
+                return true;
             at = hit + from.size();
         }
-        out += source.substr(at);
+        AppendBounded(out, source.substr(at));
         break;
     }
     case EString::Get: {
@@ -374,15 +399,15 @@ bool CEvaluator::Impl::CallStringFunction(std::string_view name, std::string& ou
         const std::string_view source = text(0);
         const long long n = number(1);
         const long long length = static_cast<long long>(source.size());
-        out += source.substr(0, size_t(std::clamp(n - 1, 0LL, length)));
-        out += text(2);
-        out += source.substr(size_t(std::clamp(n, 0LL, length)));
+        if (AppendBounded(out, source.substr(0, size_t(std::clamp(n - 1, 0LL, length)))) && AppendBounded(out, text(2)))
+            AppendBounded(out, source.substr(size_t(std::clamp(n, 0LL, length))));
         break;
     }
     case EString::Repeat: {
         const std::string_view source = text(0);
         const int count = number(1);
-        if (count <= 0 || source.empty() || source.size() > kMaxRepeatedText / size_t(count))
+        if (count <= 0 || source.empty() || source.size() > kMaxRepeatedText / size_t(count) ||
+            !TextRoom(out, source.size() * size_t(count)))
             break;
         out.reserve(out.size() + source.size() * size_t(count));
         for (int i = 0; i < count; ++i)
