@@ -1,11 +1,15 @@
 #include "app/StandAlone.h"
 
+#include "platform/files/HostFileSystem.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 namespace qlx {
 
@@ -16,6 +20,19 @@ constexpr std::string_view kMagicWord = "Quillanex";
 uint32_t ReadLE32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A FIFO or device named as the stand-alone file is refused rather than waited on.
+bool OpenRegularFile(QFile& file, const std::string& hostPath)
+{
+    const int fd = OpenRegularFileForReading(hostPath);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 SStandAloneResult Fail(EStandAloneError error, std::string message)
@@ -65,9 +82,9 @@ SStandAloneResult ReadStandAloneBytes(const std::vector<uint8_t>& file)
 
 SStandAloneResult ReadStandAlone(const std::string& hostPath, std::string_view shownPath)
 {
-    QFile file(QString::fromStdString(hostPath));
+    QFile file;
     std::string cannotOpen = "Cannot Open " + std::string(shownPath) + "\n";
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file, hostPath))
         return Fail(EStandAloneError::CannotOpen, cannotOpen);
     const uint64_t fileSize = uint64_t(file.size());
     const std::size_t tailSize = std::size_t(std::min<uint64_t>(fileSize, kStandAloneTrailerSize));
@@ -95,8 +112,8 @@ SStandAloneResult ReadStandAlone(const std::string& hostPath, std::string_view s
 
 bool HasStandAloneTrailer(const std::string& hostPath)
 {
-    QFile file(QString::fromStdString(hostPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(kStandAloneTrailerSize))
+    QFile file;
+    if (!OpenRegularFile(file, hostPath) || file.size() < qint64(kStandAloneTrailerSize))
         return false;
     char marker[10];
     return file.seek(file.size() - 14) && file.read(marker, 10) == 10

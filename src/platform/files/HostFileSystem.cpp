@@ -308,17 +308,32 @@ std::optional<uint64_t> CHostFileSystem::FileSize(std::string_view windowsPath) 
     return ec ? std::nullopt : std::optional<uint64_t>(size);
 }
 
+int OpenRegularFileForReading(const std::string& hostPath)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file do not wait either way; clearing the flag keeps them plain.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::optional<std::vector<uint8_t>> CHostFileSystem::ReadFile(std::string_view windowsPath, uint64_t maxBytes) const
 {
     auto host = ToHost(windowsPath);
     if (!host)
         return std::nullopt;
-    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(*host);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};
     std::optional<std::vector<uint8_t>> result;
-    if (::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && uint64_t(info.st_size) <= maxBytes) {
+    if (::fstat(fd, &info) == 0 && uint64_t(info.st_size) <= maxBytes) {
         std::vector<uint8_t> bytes;
         bytes.reserve(size_t(info.st_size));
         uint8_t buffer[65536];

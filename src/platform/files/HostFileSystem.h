@@ -32,6 +32,11 @@ struct SFolderEntry {
     uint64_t size = 0;       // 0 for folders
 };
 
+// Opens a host file for reading only when it is a regular file: the open itself never waits (on
+// a FIFO without a writer, say), and devices and folders are refused. -1 when it is not one or
+// cannot be opened; the caller closes the descriptor.
+int OpenRegularFileForReading(const std::string& hostPath);
+
 class CHostFileSystem {
 public:
     // cDriveRoot: the host folder that stands for C: (made absolute against the process's current
@@ -77,9 +82,13 @@ public:
     bool IsFolder(std::string_view windowsPath) const;
     bool IsFile(std::string_view windowsPath) const;
     std::optional<uint64_t> FileSize(std::string_view windowsPath) const;
-    // The whole file; none when it cannot be read or is larger than maxBytes.
+    // The whole file; none when it cannot be read, is larger than maxBytes or is no regular file
+    // (a FIFO, a device such as /dev/zero or a folder is never read, and never waited on).
     std::optional<std::vector<uint8_t>> ReadFile(std::string_view windowsPath,
-                                                 uint64_t maxBytes = UINT64_MAX) const;
+                                                 uint64_t maxBytes = kMaxReadBytes) const;
+    // What ReadFile reads at most when the caller names no smaller bound: more than a 32-bit
+    // player could have held in memory.
+    static constexpr uint64_t kMaxReadBytes = uint64_t(1) << 30;
     // Creates or replaces the file without ever leaving a half-written one: the bytes go to a
     // temporary file in the same folder that is flushed and then renamed over the target.
     bool WriteFile(std::string_view windowsPath, std::span<const uint8_t> bytes) const;
