@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qlx {
 
@@ -40,6 +41,10 @@ constexpr SFaceSubstitute kFaceSubstitutes[] = {
 };
 
 constexpr int kDefaultCharacterHeight = 12;
+// Character heights beyond this are taken as this: no screen is that tall, and the font look-up
+// of a taller one crawls (or, where the metrics stop growing, never ends).
+constexpr int kMaxFontPixels = 8192;
+constexpr int kMaxCellSteps = 64;
 
 int CellHeightAt(QFont font, int pixelSize)
 {
@@ -103,17 +108,21 @@ void CFont::Build()
 
     int pixelSize = kDefaultCharacterHeight;
     if (m_record.height < 0) {
-        pixelSize = std::max(1, -m_record.height);
+        // Widened first: the height may be the most negative 32-bit number.
+        pixelSize = int(std::clamp<int64_t>(-int64_t(m_record.height), 1, kMaxFontPixels));
     } else if (m_record.height > 0) {
-        // A cell height: find the largest character height whose cell is not taller.
-        const int cell = m_record.height;
-        pixelSize = std::max(1, cell);
+        // A cell height: find the largest character height whose cell is not taller. The
+        // estimate from one measurement is off by a few pixels at most; the steps are bounded
+        // so that a font whose metrics stop growing cannot hold the look-up.
+        const int cell = std::min(m_record.height, kMaxFontPixels);
+        pixelSize = cell;
         const int measured = CellHeightAt(font, pixelSize);
         if (measured > 0)
-            pixelSize = std::max(1, int(std::lround(double(cell) * pixelSize / measured)));
-        while (pixelSize > 1 && CellHeightAt(font, pixelSize) > cell)
+            pixelSize = std::clamp(int(std::lround(double(cell) * pixelSize / measured)), 1, kMaxFontPixels);
+        for (int step = 0; step < kMaxCellSteps && pixelSize > 1 && CellHeightAt(font, pixelSize) > cell; ++step)
             --pixelSize;
-        while (CellHeightAt(font, pixelSize + 1) <= cell)
+        for (int step = 0; step < kMaxCellSteps && pixelSize < kMaxFontPixels && CellHeightAt(font, pixelSize + 1) <= cell;
+             ++step)
             ++pixelSize;
     }
     font.setPixelSize(pixelSize);
