@@ -75,13 +75,65 @@ bool ReadSubBlocks(CReader& in, std::vector<uint8_t>* out)
     }
 }
 
-// LZW decoding with the GIF rules. Output stops once `pixels` bytes are written; false on a bad
-// code or when the data ends before the frame is full.
-bool DecodeLzw(const std::vector<uint8_t>& data, int minSize, size_t pixels, std::vector<uint8_t>& out)
+// Where decoded indices go: the frame's rows (bottom-up, padded), kept only up to the frame's
+// stored width and height, which may be smaller than the size the file declares. Rows arrive in
+// file order; interlaced files send them in the passes 0, 4, 2, 1 with steps 8, 8, 4, 2.
+class CFrameSink {
+public:
+    CFrameSink(SGifFrame& frame, int fileWidth, int fileHeight, bool interlaced)
+        : m_frame(frame), m_fileWidth(size_t(fileWidth)), m_total(size_t(fileWidth) * size_t(fileHeight))
+    {
+        m_rows.resize(size_t(fileHeight));
+        static constexpr int kPassStart[4] = {0, 4, 2, 1};
+        static constexpr int kPassStep[4] = {8, 8, 4, 2};
+        int pass = 0, row = 0;
+        for (int i = 0; i < fileHeight; ++i) {
+            m_rows[size_t(i)] = interlaced ? row : i;
+            if (interlaced) {
+                row += kPassStep[pass];
+                while (row >= fileHeight && pass < 3) {
+                    ++pass;
+                    row = kPassStart[pass];
+                }
+            }
+        }
+    }
+
+    size_t Left() const { return m_total - m_done; }
+
+    void Put(const uint8_t* bytes, size_t n)
+    {
+        while (n > 0) {
+            const size_t column = m_done % m_fileWidth;
+            const size_t take = std::min(n, m_fileWidth - column);
+            const int target = m_rows[m_done / m_fileWidth];
+            const size_t width = size_t(m_frame.width);
+            if (target < m_frame.height && column < width) {
+                uint8_t* row = m_frame.bits.data() + size_t(m_frame.height - 1 - target) * size_t(m_frame.Stride());
+                std::memcpy(row + column, bytes, std::min(take, width - column));
+            }
+            bytes += take;
+            n -= take;
+            m_done += take;
+        }
+    }
+
+private:
+    SGifFrame& m_frame;
+    size_t m_fileWidth;
+    size_t m_total;
+    size_t m_done = 0;
+    std::vector<int> m_rows;   // file row -> picture row (0 = top)
+};
+
+// LZW decoding with the GIF rules. Output stops once the frame is full; false on a bad code or
+// when the data ends before the frame is full.
+bool DecodeLzw(const std::vector<uint8_t>& data, int minSize, CFrameSink& out)
 {
     std::vector<uint16_t> prefix(kMaxCodes);
     std::vector<uint8_t> suffix(kMaxCodes), first(kMaxCodes);
     std::vector<uint16_t> length(kMaxCodes);
+    std::array<uint8_t, kMaxCodes> string{};
     const int clear = 1 << minSize, end = clear + 1;
     for (int i = 0; i < clear; ++i) {
         suffix[size_t(i)] = first[size_t(i)] = uint8_t(i);
@@ -91,10 +143,7 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int minSize, size_t pixels, std
     uint32_t bitBuffer = 0;
     int bitCount = 0;
     size_t pos = 0;
-    out.clear();
-    // The output grows with what the codes really produce rather than with the declared size.
-    out.reserve(std::min<size_t>(pixels, data.size() * 8 + 64));
-    while (out.size() < pixels) {
+    while (out.Left() > 0) {
         while (bitCount < size) {
             if (pos >= data.size())
                 return false;
@@ -135,17 +184,14 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int minSize, size_t pixels, std
         } else if (entry < 0) {
             return false;
         }
-        // Write the string back to front, dropping what lies beyond the frame.
-        const size_t start = out.size();
+        // The string is built back to front, then handed on without what lies beyond the frame.
         const size_t len = length[size_t(entry)];
-        const size_t keep = std::min(len, pixels - start);
-        out.resize(start + keep);
         int c = entry;
         for (size_t i = len; i-- > 0;) {
-            if (i < keep)
-                out[start + i] = suffix[size_t(c)];
+            string[i] = suffix[size_t(c)];
             c = prefix[size_t(c)];
         }
+        out.Put(string.data(), std::min(len, out.Left()));
         previous = code;
     }
     return true;
@@ -199,7 +245,8 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
 
     bool haveControl = false;
     std::array<uint8_t, 4> control{};
-    std::vector<uint8_t> blocks, indices;
+    std::vector<uint8_t> blocks;
+    size_t storedBytes = 0;
     while (!in.AtEnd()) {
         uint8_t introducer = 0;
         in.Byte(introducer);
@@ -270,25 +317,22 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
             frame.transparentIndex = control[3];
             haveControl = false;
         }
-        const size_t pixels = size_t(frame.width) * size_t(frame.height);
-        if (!DecodeLzw(blocks, minSize, pixels, indices))
-            return Fail("bad image data");
-        frame.bits.assign(size_t(frame.Stride()) * size_t(frame.height), 0);
-        // Rows arrive in the interlace passes 0, 4, 2, 1 with steps 8, 8, 4, 2.
-        static constexpr int kPassStart[4] = {0, 4, 2, 1};
-        static constexpr int kPassStep[4] = {8, 8, 4, 2};
-        int pass = 0, row = 0;
-        for (int i = 0; i < frame.height && frame.width > 0; ++i) {
-            const int target = frame.interlaced ? row : i;
-            std::memcpy(frame.bits.data() + size_t(frame.height - 1 - target) * size_t(frame.Stride()),
-                        indices.data() + size_t(i) * size_t(frame.width), size_t(frame.width));
-            if (frame.interlaced) {
-                row += kPassStep[pass];
-                while (row >= frame.height && pass < 3) {
-                    ++pass;
-                    row = kPassStart[pass];
-                }
-            }
+        // Only what a page can show is kept: columns and rows beyond the bounds are decoded (the
+        // rows that follow depend on them) but not stored, and a file cannot make the frames
+        // together take more than the budget.
+        const int fileWidth = frame.width, fileHeight = frame.height;
+        frame.width = std::min(fileWidth, kMaxGifFrameSide);
+        frame.height = std::min({fileHeight, kMaxGifFrameSide,
+                                 int(kMaxGifFramePixels / size_t(std::max(1, frame.width)))});
+        const size_t stored = size_t(frame.Stride()) * size_t(frame.height);
+        if (stored > kMaxGifBytes - storedBytes)
+            break;   // the frames so far are kept
+        storedBytes += stored;
+        frame.bits.assign(stored, 0);
+        if (fileWidth > 0 && fileHeight > 0) {
+            CFrameSink sink(frame, fileWidth, fileHeight, frame.interlaced);
+            if (!DecodeLzw(blocks, minSize, sink))
+                return Fail("bad image data");
         }
         m_frames.push_back(std::move(frame));
     }

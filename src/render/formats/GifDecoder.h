@@ -5,8 +5,8 @@
 // stands in for the earlier frames (see DrawFrame). ComposeFrames runs that same drawing over a
 // plain backdrop to give every frame as a picture of the logical screen.
 //
-// Hostile input fails to load (or decodes to fewer frames) but never reads past the data, and no
-// allocation is larger than what the bytes read so far can produce.
+// Hostile input fails to load (or decodes to fewer or smaller frames) but never reads past the
+// data, and no allocation is larger than the bounds below.
 
 #include "platform/Geometry.h"
 #include "render/pixels/DIBSection.h"
@@ -21,6 +21,15 @@
 namespace qlx {
 
 class CDrawDevice;
+
+// What a frame keeps of what its file declares. Frames are drawn 1:1 on the page, and a page
+// wider or taller than kMaxGifFrameSide is beyond any screen, so columns and rows past it never
+// show; a frame
+// keeps at most kMaxGifFramePixels, and all frames of a file together at most kMaxGifBytes
+// (later frames are dropped). A few bytes of LZW data can declare gigabytes of pixels.
+inline constexpr int kMaxGifFrameSide = 8192;
+inline constexpr size_t kMaxGifFramePixels = size_t(4096) * 4096;
+inline constexpr size_t kMaxGifBytes = size_t(256) << 20;
 
 // Disposal codes: the graphic-control packed byte masked with 0x1C.
 enum EGifDisposal : int {

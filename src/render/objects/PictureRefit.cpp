@@ -16,13 +16,24 @@ bool IsQuarterTurn(double angle)
     return std::abs(q - std::round(q)) < 1e-9;
 }
 
+// The largest display picture a re-fit makes. A frame (or a zoom) beyond it is larger than any
+// page could show: its picture would be gigabytes of pixels that never reach the screen, so such
+// an object shows no picture rather than the player running out of memory.
+constexpr int64_t kMaxDisplaySide = 16384;
+constexpr int64_t kMaxDisplayPixels = int64_t(4096) * 4096;
+
+int ClampedSide(double side)
+{
+    return int(std::clamp(side, 1.0, double(kMaxDisplaySide + 1)));
+}
+
 // The largest size with the picture's proportions that fits into `box`.
 SSize FitAspect(SSize picture, SSize box)
 {
     if (picture.cx <= 0 || picture.cy <= 0)
         return box;
     const double scale = std::min(double(box.cx) / picture.cx, double(box.cy) / picture.cy);
-    return {std::max(1, int(picture.cx * scale)), std::max(1, int(picture.cy * scale))};
+    return {ClampedSide(picture.cx * scale), ClampedSide(picture.cy * scale)};
 }
 
 SSize DisplaySizeOf(const CPageObject& o, double angle)
@@ -33,7 +44,7 @@ SSize DisplaySizeOf(const CPageObject& o, double angle)
     if (!o.fitToFrame) {
         // A picture that is not fitted keeps its own size (zoomed): it is panned in the frame.
         const int zoom = o.zoomEnabled && o.zoomPercent > 0 ? o.zoomPercent : 100;
-        return {source.width * zoom / 100, source.height * zoom / 100};
+        return {ClampedSide(double(source.width) * zoom / 100), ClampedSide(double(source.height) * zoom / 100)};
     }
     SSize size = o.displaySize;
     if (IsQuarterTurn(angle)) {
@@ -69,6 +80,13 @@ void RefitPicture(CPageObject& o, IChildWindowFactory* factory, std::function<vo
     SSize display = DisplaySizeOf(o, angle);
     display.cx = std::max(1, display.cx);
     display.cy = std::max(1, display.cy);
+    if (display.cx > kMaxDisplaySide || display.cy > kMaxDisplaySide ||
+        int64_t(display.cx) * display.cy > kMaxDisplayPixels) {
+        o.pictures[1].Clear();
+        o.pictures[2].Clear();
+        o.vertices.clear();
+        return;
+    }
 
     o.pictures[1] = Rotate(Resample(o.pictures[0], display.cx, display.cy), angle);
     // Old records keep their mask only as picture 3; it becomes the untransformed source here.
