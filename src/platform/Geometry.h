@@ -27,6 +27,15 @@ constexpr TColor Pixel32ToColor(uint32_t p)
     return MakeColor(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
 }
 
+// Coordinates come from projects and scripts with any 32-bit value; their sums and differences
+// saturate at the ends of the range instead of overflowing.
+constexpr int SaturateToInt(int64_t value)
+{
+    return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+constexpr int AddSaturated(int a, int b) { return SaturateToInt(int64_t(a) + b); }
+constexpr int SubSaturated(int a, int b) { return SaturateToInt(int64_t(a) - b); }
+
 struct SPoint {
     int x = 0;
     int y = 0;
@@ -45,10 +54,13 @@ struct SRect {
     int right = 0;    // excluded
     int bottom = 0;   // excluded
 
-    static constexpr SRect FromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+    static constexpr SRect FromSize(int x, int y, int w, int h)
+    {
+        return {x, y, AddSaturated(x, w), AddSaturated(y, h)};
+    }
 
-    constexpr int Width() const { return right - left; }
-    constexpr int Height() const { return bottom - top; }
+    constexpr int Width() const { return SubSaturated(right, left); }
+    constexpr int Height() const { return SubSaturated(bottom, top); }
     // Empty when it covers no pixel (reversed rectangles are empty too, as in the original API).
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
     constexpr bool Contains(SPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
@@ -58,8 +70,14 @@ struct SRect {
     {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     }
-    constexpr SRect Inflated(int dx, int dy) const { return {left - dx, top - dy, right + dx, bottom + dy}; }
-    constexpr SRect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    constexpr SRect Inflated(int dx, int dy) const
+    {
+        return {SubSaturated(left, dx), SubSaturated(top, dy), AddSaturated(right, dx), AddSaturated(bottom, dy)};
+    }
+    constexpr SRect Offset(int dx, int dy) const
+    {
+        return {AddSaturated(left, dx), AddSaturated(top, dy), AddSaturated(right, dx), AddSaturated(bottom, dy)};
+    }
 
     // Empty result is {0,0,0,0}, like IntersectRect.
     static constexpr SRect Intersect(const SRect& a, const SRect& b)
