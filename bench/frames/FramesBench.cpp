@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,7 +117,8 @@ void Transitions()
             step = [&, type] { roll.Render(type == 17, oldPicture, newPicture, out, 0.5); };
         } else {
 #ifdef QLX_IRIS_PLUGIN
-            if (plugin.Load(QLX_IRIS_PLUGIN, "", nullptr))
+            const std::filesystem::path iris(QLX_IRIS_PLUGIN);
+            if (plugin.Load(iris.filename().string(), {iris.parent_path().string()}))
                 plugin.Setup(out.Pixels(), const_cast<uint8_t*>(oldPicture.Pixels()),
                              const_cast<uint8_t*>(newPicture.Pixels()), w, h, 0);
 #endif

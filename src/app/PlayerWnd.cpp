@@ -171,11 +171,6 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
                 m_services.lineWatch(script, index, line);
         });
     }
-    if (CHostFileSystem* files = m_services.files) {
-        m_transition->Engine().SetPathResolver([files](const std::string& path) {
-            return files->ToHost(path).value_or(std::string());
-        });
-    }
     m_services.loop->AttachWindow(m_services.window);
     m_services.loop->SetHandler(this);
 }

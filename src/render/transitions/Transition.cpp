@@ -161,8 +161,9 @@ void CTransition::PrepareEffect()
         m_roll.Prepare();
         break;
     case kTransitionPlugin:
-        // Without a module the old picture simply stays until the end.
-        if (m_plugin.Load(m_settings.pluginFile, m_settings.pluginDirectory, m_resolve))
+        // Without a module the old picture simply stays until the end. The project's plug-in
+        // directory is not searched: only the player's own folders are.
+        if (m_plugin.Load(m_settings.pluginFile, m_pluginFolders))
             m_plugin.Setup(m_output.Pixels(), m_old.Pixels(), m_new.Pixels(), w, h, m_settings.flagA);
         break;
     default:

@@ -63,8 +63,8 @@ public:
 
     // Fixes the random sequence of the burn and scatter maps.
     void SetSeed(uint32_t seed) { m_random.Seed(seed); }
-    // Maps plug-in paths (Windows form) to host paths; without one they are used as they are.
-    void SetPathResolver(CTransitionPlugin::TPathResolver resolve) { m_resolve = std::move(resolve); }
+    // The folders plug-ins are loaded from (CTransitionPlugin::DefaultFolders unless set).
+    void SetPluginFolders(std::vector<std::string> folders) { m_pluginFolders = std::move(folders); }
 
     bool Prepare(const STransitionSettings& settings, const SBitmapView& oldPicture);
     bool Start(const SBitmapView& newPicture, int64_t now);
@@ -104,7 +104,7 @@ private:
     CTransitionScatter m_scatter;
     CTransitionRoll m_roll;
     CTransitionPlugin m_plugin;
-    CTransitionPlugin::TPathResolver m_resolve;
+    std::vector<std::string> m_pluginFolders = CTransitionPlugin::DefaultFolders();
 };
 
 } // namespace qlx

@@ -1,35 +1,61 @@
 #include "render/transitions/TransitionPlugin.h"
 
-#include <dlfcn.h>
+#include "platform/AsciiCase.h"
 
-#include <fstream>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef QLX_PLUGIN_DIR
+#define QLX_PLUGIN_DIR "/usr/local/lib/qlxplayer/plugins"
+#endif
 
 namespace qlx {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+namespace fs = std::filesystem;
 
-std::string NamePart(const std::string& path)
+std::string_view NamePart(std::string_view path)
 {
     const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-std::string Join(const std::string& directory, const std::string& name)
+// The names a library for `name` may have here, the Linux one first: for a Windows name such as
+// "Iris.dll" the same stem with ".so", then the name itself.
+std::vector<std::string> LibraryNames(std::string_view name)
 {
-    if (directory.empty())
-        return name;
-    return IsSeparator(directory.back()) ? directory + name : directory + "\\" + name;
+    const size_t dot = name.rfind('.');
+    std::string withSo(name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot));
+    withSo += ".so";
+    std::vector<std::string> names{withSo};
+    if (!EqualsIgnoringAsciiCase(withSo, name))
+        names.emplace_back(name);
+    return names;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Windows modules start with "MZ"; they cannot run here, and handing one to the loader would only
 // fail later or confuse it.
 bool IsWindowsModule(const std::string& hostPath)
 {
-    std::ifstream file(hostPath, std::ios::binary);
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     char magic[2] = {};
-    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+    const bool windows = ::read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    ::close(fd);
+    return windows;
 }
 
 template <typename F>
@@ -42,40 +68,61 @@ F Entry(void* module, const char* name)
 
 CTransitionPlugin::~CTransitionPlugin() { Unload(); }
 
-std::vector<std::string> CTransitionPlugin::Candidates(const std::string& fileName, const std::string& directory)
+std::string CTransitionPlugin::InstalledFolder() { return QLX_PLUGIN_DIR; }
+
+std::vector<std::string> CTransitionPlugin::DefaultFolders()
 {
-    std::vector<std::string> out;
-    if (fileName.empty())
-        return out;
-    const bool hasFolder = fileName.find_first_of("\\/:") != std::string::npos;
-    out.push_back(hasFolder ? fileName : Join(directory, fileName));
-    const std::string name = NamePart(fileName);
-    const std::string inDirectory = Join(directory, name);
-    if (inDirectory != out.front())
-        out.push_back(inDirectory);
-    out.push_back(Join(Join(directory, "Plugins\\"), name));
-    return out;
+    std::vector<std::string> folders;
+    // The base directory specification ignores a relative value.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && dataHome[0] == '/')
+        folders.push_back(std::string(dataHome) + "/qlxplayer/plugins");
+    else if (home && home[0] == '/')
+        folders.push_back(std::string(home) + "/.local/share/qlxplayer/plugins");
+    folders.push_back(InstalledFolder());
+    return folders;
 }
 
-bool CTransitionPlugin::Load(const std::string& fileName, const std::string& directory, const TPathResolver& resolve)
+std::string CTransitionPlugin::Find(std::string_view pluginName, const std::vector<std::string>& folders)
+{
+    const std::string_view name = NamePart(pluginName);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const std::vector<std::string> names = LibraryNames(name);
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        for (const std::string& wanted : names) {
+            const std::string exact = (fs::path(folder) / wanted).string();
+            if (IsRegularFile(exact))
+                return exact;
+        }
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+            const std::string file = entry.path().filename().string();
+            for (const std::string& wanted : names)
+                if (EqualsIgnoringAsciiCase(file, wanted) && IsRegularFile(entry.path().string()))
+                    return entry.path().string();
+        }
+    }
+    return {};
+}
+
+bool CTransitionPlugin::Load(std::string_view pluginName, const std::vector<std::string>& folders)
 {
     Unload();
-    for (const std::string& candidate : Candidates(fileName, directory)) {
-        std::string host = resolve ? resolve(candidate) : candidate;
-        // A bare name would send the loader searching the system's library folders.
-        if (!host.empty() && host.find('/') == std::string::npos)
-            host = "./" + host;
-        if (host.empty() || IsWindowsModule(host))
-            continue;
-        void* module = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module)
-            continue;
-        m_module = module;
-        m_loadedPath = host;
-        m_next = Entry<void (*)(float)>(module, "Next");
-        return true;
-    }
-    return false;
+    const std::string host = Find(pluginName, folders);
+    // A path with a "/" keeps the loader from searching the system's library folders.
+    if (host.empty() || host.find('/') == std::string::npos || IsWindowsModule(host))
+        return false;
+    void* module = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return false;
+    m_module = module;
+    m_loadedPath = host;
+    m_next = Entry<void (*)(float)>(module, "Next");
+    return true;
 }
 
 void CTransitionPlugin::Unload()

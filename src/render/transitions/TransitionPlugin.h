@@ -3,30 +3,38 @@
 //   SetBuffer(void* output)      SetBufferIn(void* oldPixels)   SetBufferOut(void* newPixels)
 //   SetDim(int width, int height)                               SetType(int effect)
 //   Next(float progress)         writes the output (32-bit B, G, R, x, rows bottom-up)
-// Every entry is optional. Libraries built for Windows (an "MZ" file) are never loaded.
+// Every entry is optional.
+//
+// Loading a library runs its code, so plug-ins come only from the player's own plug-in folders,
+// which the user fills: a project names its plug-in, and the name is matched there by its file
+// name alone. A library the project carries, or any file in a folder it names, is never loaded.
 
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qlx {
 
 class CTransitionPlugin {
 public:
-    // Turns a path as the project writes it (Windows form) into a host path; empty when it cannot.
-    using TPathResolver = std::function<std::string(const std::string& windowsPath)>;
-
     CTransitionPlugin() = default;
     ~CTransitionPlugin();
     CTransitionPlugin(const CTransitionPlugin&) = delete;
     CTransitionPlugin& operator=(const CTransitionPlugin&) = delete;
 
-    // The paths tried, in order: the file name (in `directory` when it names no folder), then its
-    // name part in `directory`, then in `directory`\Plugins.
-    static std::vector<std::string> Candidates(const std::string& fileName, const std::string& directory);
+    // The player's plug-in folders, in the order they are searched: "qlxplayer/plugins" under
+    // $XDG_DATA_HOME (~/.local/share when that is not set), then the installed folder.
+    static std::vector<std::string> DefaultFolders();
+    static std::string InstalledFolder();
 
-    // Frees the module held before, then loads the first candidate that opens. False when none does.
-    bool Load(const std::string& fileName, const std::string& directory, const TPathResolver& resolve);
+    // The host path of the library the project's plug-in name stands for: its file name (after
+    // the last "\" or "/") with ".so" in place of its ending, or as written, in any letter case
+    // (projects were written on a system that ignores it), in the first folder that holds one.
+    // Only regular files count. Empty when no folder has it.
+    static std::string Find(std::string_view pluginName, const std::vector<std::string>& folders);
+
+    // Frees the module held before, then loads what Find gives. False when nothing loads.
+    bool Load(std::string_view pluginName, const std::vector<std::string>& folders);
     void Unload();
     bool IsLoaded() const { return m_module != nullptr; }
     const std::string& LoadedPath() const { return m_loadedPath; }

@@ -4,6 +4,8 @@
 
 #include "support/MotionHarness.h"
 
+#include <filesystem>
+
 namespace qlx::test {
 namespace {
 
@@ -148,7 +150,17 @@ TEST_F(TransitionFixture, PluginTransitions)
 #ifdef QLX_IRIS_PLUGIN
     h.ChangePage(kPageFirst, {});
     h.Paint();
+    // A project that names a library by its path outside the player's folders does not load it.
     h.Two().transitionPlugin = QLX_IRIS_PLUGIN;
+    h.transition.Engine().SetPluginFolders({});
+    Go(18, 500);
+    EXPECT_FALSE(h.transition.Engine().Plugin().IsLoaded());
+    RunToEnd();
+    h.ChangePage(kPageFirst, {});
+    h.Paint();
+    const std::filesystem::path iris(QLX_IRIS_PLUGIN);
+    h.transition.Engine().SetPluginFolders({iris.parent_path().string()});
+    h.Two().transitionPlugin = "Z:\\show\\" + iris.stem().string() + ".dll";
     Go(18, 500);
     ASSERT_TRUE(h.transition.Engine().Plugin().IsLoaded());
     h.loop.AdvanceTo(h.loop.Now() + 250);

@@ -2,6 +2,7 @@
 #include "render/transitions/Transition.h"
 
 #include "support/LoopCompilations.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <functional>
 
 namespace qlx {
+
+using test::CScratchFolder;
 namespace {
 
 constexpr uint32_t kOld = 0x00112233;
@@ -496,39 +499,67 @@ TEST(Transition, SettingsComeFromThePage)
     EXPECT_EQ(s.pluginFile, page.transitionPlugin);
 }
 
-TEST(TransitionPlugin, LooksInTheDirectoryAndItsPluginsFolder)
+// A project names its plug-in; only the player's folders are searched, by file name alone.
+TEST(TransitionPlugin, IsFoundByItsFileNameInThePlayersFoldersOnly)
 {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(CTransitionPlugin::Candidates("fx.dll", "C:\\Show"), (V{"C:\\Show\\fx.dll", "C:\\Show\\Plugins\\fx.dll"}));
-    EXPECT_EQ(CTransitionPlugin::Candidates("fx.dll", "C:\\Show\\"), (V{"C:\\Show\\fx.dll", "C:\\Show\\Plugins\\fx.dll"}));
-    EXPECT_EQ(CTransitionPlugin::Candidates("D:\\fx\\fx.dll", "C:\\Show"),
-              (V{"D:\\fx\\fx.dll", "C:\\Show\\fx.dll", "C:\\Show\\Plugins\\fx.dll"}));
-    EXPECT_EQ(CTransitionPlugin::Candidates("", "C:\\Show"), V{});
+    const CScratchFolder first, second, project;
+    first.MakeFile("Iris.SO");
+    first.MakeFile("both.so");
+    first.MakeFolder("sub.so");
+    second.MakeFile("fx.dll");
+    second.MakeFile("both.so");
+    project.MakeFile("evil.so");
+    const std::vector<std::string> folders{first.Path(), second.Path()};
+    struct SCase {
+        const char* name;
+        std::string found;
+    };
+    const SCase cases[] = {
+        {"C:\\Show\\iris.dll", first / "Iris.SO"},      // the .so of a Windows name, any letter case
+        {"IRIS.so", first / "Iris.SO"},
+        {"Z:\\proj\\fx.dll", second / "fx.dll"},        // the name as written
+        {"both.dll", first / "both.so"},                // the first folder that has it
+        {"sub.dll", ""},                                // a folder is no library
+        {"fx", ""},
+        {"", ""},
+        {"C:\\..", ""},
+        {"..\\..\\etc\\passwd", ""},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CTransitionPlugin::Find(c.name, folders), c.found) << c.name;
+    // A library beside the project, named by its full path, is not the player's.
+    EXPECT_EQ(CTransitionPlugin::Find(project / "evil.so", folders), "");
+    EXPECT_EQ(CTransitionPlugin::Find(project / "evil.so", {}), "");
+}
+
+TEST(TransitionPlugin, TheDefaultFoldersAreTheUsersThenTheInstalledOne)
+{
+    const std::vector<std::string> folders = CTransitionPlugin::DefaultFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.back(), CTransitionPlugin::InstalledFolder());
+    if (folders.size() == 2)
+        EXPECT_TRUE(folders.front().ends_with("/qlxplayer/plugins")) << folders.front();
 }
 
 #ifdef QLX_IRIS_PLUGIN
 TEST(TransitionPlugin, RunsTheExamplePlugin)
 {
-    const std::string real = QLX_IRIS_PLUGIN;
-    const std::filesystem::path fake = std::filesystem::temp_directory_path() / "qlx-fx-windows-module.so";
-    {
-        std::ofstream out(fake, std::ios::binary);
-        out << "MZ\x90" << std::string(64, '\0');
-    }
+    // One folder holds a Windows module under the name, the other our library.
+    const CScratchFolder windows, ours;
+    windows.MakeFile("iris.so", "MZ\x90" + std::string(64, '\0'));
+    const std::string real = ours / "iris.so";
+    std::filesystem::copy_file(QLX_IRIS_PLUGIN, real);
     const int w = 21, h = 21;
     const CDIBSection a = Uniform(w, h, kOld), b = Coded(w, h);
     CTransition t;
-    // The named file is a Windows module, the directory has nothing, the Plugins folder has ours.
-    t.SetPathResolver([&](const std::string& path) -> std::string {
-        if (path == "X:\\iris.dll")
-            return fake.string();
-        if (path == "X:\\show\\Plugins\\iris.dll")
-            return real;
-        return "/nonexistent/" + path;
-    });
+    t.SetPluginFolders({windows.Path()});
     STransitionSettings s = Settings(18, 1000);
-    s.pluginFile = "X:\\iris.dll";
-    s.pluginDirectory = "X:\\show";
+    s.pluginFile = "X:\\show\\iris.dll";
+    ASSERT_TRUE(t.Prepare(s, a.View()));
+    ASSERT_TRUE(t.Start(b.View(), 0));
+    EXPECT_FALSE(t.Plugin().IsLoaded());
+    t.Cancel();
+    t.SetPluginFolders({ours.Path()});
     ASSERT_TRUE(t.Prepare(s, a.View()));
     ASSERT_TRUE(t.Start(b.View(), 0));
     ASSERT_TRUE(t.Plugin().IsLoaded());
@@ -556,7 +587,6 @@ TEST(TransitionPlugin, RunsTheExamplePlugin)
     EXPECT_LT(farthestNew, nearestOld);
     EXPECT_EQ(At(run.frames[98], 1, 1), Code(1, 1));   // progress 0.99: all but the corners
     EXPECT_EQ(At(run.frames[98], 0, 0), kOld);
-    std::filesystem::remove(fake);
 }
 #endif
 
