@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,23 +24,39 @@ constexpr char kMagic[4] = {'Q', 'L', 'X', 'A'};
 constexpr uint32_t kMaxField = 64 * 1024;
 constexpr char kAck = 'K';
 
+// A folder that only this user can reach: a real folder (not a link), owned by the user, that
+// nobody else may enter. The lock and socket live only in such a folder, so that another user
+// can neither plant them nor talk to the running copy.
+bool IsPrivateFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 0777) == 0700;
+}
+
 QString RuntimeFolder()
 {
-    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime.startsWith('/') && IsPrivateFolder(runtime))
         return QString::fromLocal8Bit(runtime);
-    // Without a runtime folder, a private folder in the temporary folder stands in for it. Anyone
-    // may create names there, so a folder found under that name is used only when it is a real
-    // folder of this user that nobody else may enter; otherwise there is no folder (and no single
-    // running copy) rather than a lock and socket another user could reach.
+    // Otherwise a private folder in the temporary folder stands in for it. Anyone may create names
+    // there, so a folder found under that name is used only when it is private; otherwise there
+    // is no folder (and no single running copy) rather than a lock and socket another user could
+    // reach.
     const QString folder = QDir::tempPath() + QStringLiteral("/qlxplayer-%1").arg(uint(getuid()));
     const QByteArray path = QFile::encodeName(folder);
     ::mkdir(path.constData(), 0700);
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        return QString();
-    return folder;
+    return IsPrivateFolder(path) ? folder : QString();
+}
+
+// Whether the other end of a connected local socket runs as this user. The folder already keeps
+// others out; this holds even when the socket was reached some other way.
+bool PeerIsThisUser(qintptr socket)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return socket >= 0 && ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == getuid();
 }
 
 void AppendField(QByteArray& message, const std::string& text)
@@ -78,6 +95,11 @@ struct CSingleInstance::Impl {
     void OnConnection()
     {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
+            if (!PeerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             auto buffer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer]() {
@@ -223,6 +245,8 @@ bool CSingleInstance::SendActivation(const std::string& guid, const std::string&
         QLocalSocket socket;
         socket.connectToServer(path);
         if (socket.waitForConnected(2000)) {
+            if (!PeerIsThisUser(socket.socketDescriptor()))
+                return false;
             socket.write(message);
             if (!socket.waitForBytesWritten(30000))
                 return false;

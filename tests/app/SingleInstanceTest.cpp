@@ -115,5 +115,44 @@ TEST(SingleInstanceFallback, TemporaryFolderIsUsedOnlyWhenPrivate)
     qputenv("TMPDIR", savedTemp);
 }
 
+// $XDG_RUNTIME_DIR holds the lock only when it is a folder of the user's own with mode 0700;
+// otherwise the private folder in the temporary folder is used.
+TEST(SingleInstanceRuntimeFolder, IsUsedOnlyWhenPrivate)
+{
+    QTemporaryDir temp, runtime, elsewhere;
+    ASSERT_TRUE(temp.isValid() && runtime.isValid() && elsewhere.isValid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const std::string guid = "{11111111-2222-3333-4444-555555555555}";
+    const std::string runtimePath = runtime.path().toStdString();
+    const std::string link = temp.path().toStdString() + "/runtime-link";
+    std::filesystem::create_directory_symlink(runtimePath, link);
+    struct Case {
+        const char* name;
+        std::string folder;
+        mode_t mode;
+        bool used;
+    };
+    const Case cases[] = {
+        {"private", runtimePath, 0700, true},
+        {"open to the group", runtimePath, 0750, false},
+        {"open to all", runtimePath, 0777, false},
+        {"a link to a private folder", link, 0700, false},
+        {"relative", "relative/run", 0700, false},
+    };
+    for (const Case& c : cases) {
+        ::chmod(runtimePath.c_str(), c.mode);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(c.folder));
+        const std::string lock = CSingleInstance::LockPathFor(guid);
+        if (c.used)
+            EXPECT_EQ(lock.rfind(c.folder + "/", 0), 0u) << c.name << ": " << lock;
+        else
+            EXPECT_EQ(lock.rfind(temp.path().toStdString() + "/qlxplayer-", 0), 0u) << c.name << ": " << lock;
+    }
+    ::chmod(runtimePath.c_str(), 0700);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
+}
+
 } // namespace
 } // namespace qlx
