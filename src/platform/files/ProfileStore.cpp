@@ -2,18 +2,20 @@
 
 #include "platform/files/AtomicFile.h"
 
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QString>
 
 #include <cerrno>
 #include <charconv>
+#include <unordered_map>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 // The file is an INI form of the registry keys it stands for:
@@ -43,19 +45,23 @@ struct SKeyValue {
     std::string text;
 };
 
+// Names are compared the way the registry compares them: without regard to letter case. The
+// look-up tables hold the folded names.
+std::string FoldedName(const std::string& name)
+{
+    return QString::fromUtf8(name.data(), qsizetype(name.size())).toCaseFolded().toStdString();
+}
+
 struct SSection {
     std::string name;
     std::vector<SKeyValue> values;
+    std::unordered_map<std::string, size_t> index;   // folded name -> values
 };
 
-using SIni = std::vector<SSection>;
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    return a == b ||
-           QString::fromUtf8(a.data(), qsizetype(a.size())).compare(QString::fromUtf8(b.data(), qsizetype(b.size())),
-                                                                     Qt::CaseInsensitive) == 0;
-}
+struct SIni {
+    std::vector<SSection> sections;
+    std::unordered_map<std::string, size_t> index;   // folded name -> sections
+};
 
 const char* const kHex = "0123456789abcdef";
 
@@ -158,20 +164,28 @@ std::string_view Trim(std::string_view text)
 
 SSection& FindOrAddSection(SIni& ini, const std::string& name)
 {
-    for (SSection& section : ini)
-        if (SameName(section.name, name))
-            return section;
-    ini.push_back({name, {}});
-    return ini.back();
+    auto [at, added] = ini.index.try_emplace(FoldedName(name), ini.sections.size());
+    if (added)
+        ini.sections.push_back({name, {}, {}});
+    return ini.sections[at->second];
 }
 
 SKeyValue& FindOrAddValue(SSection& section, const std::string& name)
 {
-    for (SKeyValue& value : section.values)
-        if (SameName(value.name, name))
-            return value;
-    section.values.push_back({name, false, 0, {}});
-    return section.values.back();
+    auto [at, added] = section.index.try_emplace(FoldedName(name), section.values.size());
+    if (added)
+        section.values.push_back({name, false, 0, {}});
+    return section.values[at->second];
+}
+
+const SKeyValue* FindValue(const SIni& ini, const std::string& section, const std::string& key)
+{
+    const auto s = ini.index.find(FoldedName(section));
+    if (s == ini.index.end())
+        return nullptr;
+    const SSection& found = ini.sections[s->second];
+    const auto v = found.index.find(FoldedName(key));
+    return v == found.index.end() ? nullptr : &found.values[v->second];
 }
 
 SIni Parse(std::string_view file)
@@ -212,7 +226,7 @@ SIni Parse(std::string_view file)
 std::string Serialise(const SIni& ini)
 {
     std::string out;
-    for (const SSection& section : ini) {
+    for (const SSection& section : ini.sections) {
         out += '[' + EscapeName(section.name) + "]\n";
         for (const SKeyValue& value : section.values) {
             out += EscapeName(value.name) + '=';
@@ -230,10 +244,159 @@ std::string Serialise(const SIni& ini)
     return out;
 }
 
+// Which file a path names just now; a rename of a new store over it makes it another one.
+struct SFileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static SFileIdentity Of(const struct stat& info)
+    {
+        return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+    friend bool operator==(const SFileIdentity& a, const SFileIdentity& b)
+    {
+        auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+        return a.exists == b.exists && (!a.exists || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
+                                                     same(a.modified, b.modified) && same(a.changed, b.changed)));
+    }
+};
+
+// The identity of the file at path; none when it exists but cannot be looked at.
+std::optional<SFileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::optional<SFileIdentity>(SFileIdentity{}) : std::nullopt;
+    return SFileIdentity::Of(info);
+}
+
+// The file's bytes, empty when it does not exist yet; none when it exists but cannot be read,
+// so that a write never replaces a store it could not see. The open file is handed back in `fd`
+// (-1 when there is none).
+std::optional<std::string> ReadStore(const std::string& path, SFileIdentity& identity, int& fd)
+{
+    identity = {};
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        identity = SFileIdentity::Of(info);
+        std::string text;
+        text.reserve(size_t(info.st_size));
+        char buffer[16384];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                text.append(buffer, size_t(got));
+        if (got == 0)
+            bytes = std::move(text);
+    }
+    return bytes;
+}
+
+// Other running players may write the same store: each write reads, changes and replaces it
+// under an exclusive lock of the lock file beside it. The lock goes with the descriptor, so a copy
+// that dies never leaves it held; the file itself stays.
+class CStoreLock {
+public:
+    explicit CStoreLock(const std::string& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        // A copy that holds it for this long is stuck; the write fails rather than wait on it.
+        constexpr int kTries = 5000;
+        for (int i = 0; i < kTries; ++i) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            const timespec millisecond{0, 1000000};
+            ::nanosleep(&millisecond, nullptr);
+        }
+    }
+    ~CStoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CStoreLock(const CStoreLock&) = delete;
+    CStoreLock& operator=(const CStoreLock&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
 }  // namespace
 
+struct CProfileStore::SCache {
+    bool valid = false;   // ini is what the file of `identity` holds
+    SFileIdentity identity;
+    // That file, held open: while it is, no other file can take its inode, so a store that
+    // another copy renamed into place always shows as another identity.
+    int fd = -1;
+    SIni ini;
+
+    SCache() = default;
+    SCache(const SCache&) = delete;
+    SCache& operator=(const SCache&) = delete;
+    ~SCache() { Hold(-1); }
+
+    void Hold(int file)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = file;
+    }
+
+    // Reads the store again unless the file is the one read or written last. False when it
+    // cannot be read.
+    bool Refresh(const std::string& path)
+    {
+        if (valid) {
+            const std::optional<SFileIdentity> now = IdentityOf(path);
+            if (now && *now == identity)
+                return true;
+        }
+        valid = false;
+        SFileIdentity read;
+        int file = -1;
+        const std::optional<std::string> bytes = ReadStore(path, read, file);
+        Hold(file);
+        if (!bytes)
+            return false;
+        ini = Parse(*bytes);
+        identity = read;
+        valid = true;
+        return true;
+    }
+
+    // After a write under the lock: the file at path is the one just written.
+    void WrittenAs(const std::string& path)
+    {
+        const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        Hold(file);
+        struct stat info {};
+        if (file >= 0 && ::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+            identity = SFileIdentity::Of(info);
+            valid = true;
+        }
+    }
+};
+
 CProfileStore::CProfileStore(std::string iniHostPath, CCodePage codePage)
-    : m_path(std::move(iniHostPath)), m_codePage(std::move(codePage))
+    : m_path(std::move(iniHostPath)), m_codePage(std::move(codePage)), m_cache(std::make_shared<SCache>())
 {
 }
 
@@ -256,39 +419,36 @@ bool CProfileStore::Write(std::string_view section, std::string_view key, const 
     const fs::path path(m_path);
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
-    // Other running players may write the same store: read, change and replace under one lock.
-    QLockFile lock(QString::fromStdString(m_path + ".lock"));
-    if (!lock.tryLock(5000))
+    const CStoreLock lock(m_path + ".lock");
+    if (!lock.Held())
         return false;
-    auto bytes = ReadHostFileIfPresent(m_path);
-    if (!bytes)
+    SCache& cache = *m_cache;
+    if (!cache.Refresh(m_path))
         return false;
-    SIni ini = Parse(*bytes);
-    SKeyValue& stored = FindOrAddValue(FindOrAddSection(ini, m_codePage.ToUtf8(section)), m_codePage.ToUtf8(key));
+    SKeyValue& stored =
+        FindOrAddValue(FindOrAddSection(cache.ini, m_codePage.ToUtf8(section)), m_codePage.ToUtf8(key));
     stored.isInt = value.isInt;
     stored.number = value.number;
     stored.text = value.text;
-    const std::string text = Serialise(ini);
-    return WriteHostFileAtomically(m_path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    const std::string text = Serialise(cache.ini);
+    // Whatever happens next, the file is read again before it is trusted.
+    cache.valid = false;
+    if (!WriteHostFileAtomically(m_path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+        return false;
+    // The lock is still held: the file there now is the one just written.
+    cache.WrittenAs(m_path);
+    return true;
 }
 
 std::optional<CProfileStore::SValue> CProfileStore::Read(std::string_view section, std::string_view key) const
 {
-    auto bytes = ReadHostFileIfPresent(m_path);
-    if (!bytes)
+    SCache& cache = *m_cache;
+    if (!cache.Refresh(m_path))
         return std::nullopt;
-    const SIni ini = Parse(*bytes);
-    const std::string sectionName = m_codePage.ToUtf8(section);
-    const std::string keyName = m_codePage.ToUtf8(key);
-    for (const SSection& s : ini) {
-        if (!SameName(s.name, sectionName))
-            continue;
-        for (const SKeyValue& v : s.values)
-            if (SameName(v.name, keyName))
-                return SValue{v.isInt, v.number, v.text};
+    const SKeyValue* value = FindValue(cache.ini, m_codePage.ToUtf8(section), m_codePage.ToUtf8(key));
+    if (!value)
         return std::nullopt;
-    }
-    return std::nullopt;
+    return SValue{value->isInt, value->number, value->text};
 }
 
 bool CProfileStore::WriteProfileInt(std::string_view section, std::string_view key, int value)

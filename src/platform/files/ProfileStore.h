@@ -8,10 +8,15 @@
 // temporary file renamed over the old one, so a crash never leaves a half-written store; writers in
 // other processes are kept apart by a lock file.
 //
+// The parsed store stays in memory with the identity of the file it came from (device, inode,
+// size, change times); it is read again only when the file on disk is another one, which is how
+// a write of another running copy shows. A write is one rewrite of the file.
+//
 // Section and key names and texts are bytes in the code page; any byte string round-trips.
 
 #include "platform/CodePage.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,11 +44,14 @@ public:
 
 private:
     struct SValue;
+    struct SCache;
     bool Write(std::string_view section, std::string_view key, const SValue& value);
     std::optional<SValue> Read(std::string_view section, std::string_view key) const;
 
     std::string m_path;
     CCodePage m_codePage;
+    // Shared by copies of this object, which stand for the same file.
+    std::shared_ptr<SCache> m_cache;
 };
 
 }  // namespace qlx

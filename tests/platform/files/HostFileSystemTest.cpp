@@ -1,6 +1,6 @@
 #include "platform/files/HostFileSystem.h"
 
-#include "TestFolders.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

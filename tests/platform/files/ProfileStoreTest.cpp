@@ -1,6 +1,6 @@
 #include "platform/files/ProfileStore.h"
 
-#include "TestFolders.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,27 @@ TEST_F(ProfileStore, ValuesSurviveInAnotherStoreOnTheSameFile)
     EXPECT_EQ(again.GetProfileInt("QLX", "X", 0), 121);
     EXPECT_EQ(again.GetProfileInt("QLX", "Y", 0), -2147483647 - 1);
     EXPECT_EQ(again.GetProfileString("Game", "Player", ""), "Ann");
+}
+
+// Two running copies on one store: each sees what the other wrote, and neither write loses the
+// other's values, though each keeps the store in memory between writes.
+TEST_F(ProfileStore, TwoCopiesSeeAndKeepEachOthersWrites)
+{
+    CProfileStore other{path};
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(store.WriteProfileInt("QLX", "A" + std::to_string(i), i));
+        EXPECT_EQ(other.GetProfileInt("QLX", "A" + std::to_string(i), -1), i);
+        // The same size each time: only the file's identity tells the change.
+        ASSERT_TRUE(other.WriteProfileInt("QLX", "Shared", i));
+        EXPECT_EQ(store.GetProfileInt("QLX", "Shared", -1), i);
+    }
+    const CProfileStore fresh{path};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(fresh.GetProfileInt("QLX", "A" + std::to_string(i), -1), i);
+    // A hand edit while both run is seen too.
+    folder.MakeFile("Talvique/Quillanex Player 4.9.8.ini", "[QLX]\nShared=dword:00000063\n");
+    EXPECT_EQ(store.GetProfileInt("QLX", "Shared", -1), 99);
+    EXPECT_EQ(store.GetProfileInt("QLX", "A1", -1), -1);
 }
 
 TEST_F(ProfileStore, NamesAndTextsOfAnyBytesRoundTrip)
