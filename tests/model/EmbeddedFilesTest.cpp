@@ -106,21 +106,30 @@ TEST(EmbeddedFiles, NamesWithAFolderPartAreRefusedAndStayListed)
     EXPECT_TRUE(fs::is_empty(temp.folder));
 }
 
-TEST(EmbeddedFiles, SymbolicLinksAreNotFollowed)
+TEST(EmbeddedFiles, LinksUnderTheNameAreReplacedNotWrittenThrough)
 {
     TempFolder temp;
     const std::string outside = temp.root + "/outside.txt";
     std::ofstream(outside) << "untouched";
     CProjectBuilder project;
     project.Embed(10, "link.txt", Text("payload"));
+    project.Embed(10, "hard.txt", Text("payload"));
+    project.Embed(10, "fifo.txt", Text("payload"));
 
-    // A link planted under the item's name is neither followed nor replaced.
+    // Links planted under the items' names, symbolic or hard, and a FIFO: each name gets a new
+    // file of the project's, and what the link pointed to stays as it was.
     fs::create_directory(temp.folder);
     fs::permissions(temp.folder, fs::perms::owner_all);
     fs::create_symlink(outside, temp.folder + "/link.txt");
+    fs::create_hard_link(outside, temp.folder + "/hard.txt");
+    ASSERT_EQ(::mkfifo((temp.folder + "/fifo.txt").c_str(), 0600), 0);
     CProjectLoadResult r = LoadInto(project, temp.folder);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(ReadFile(outside), "untouched");
+    for (const char* name : {"/link.txt", "/hard.txt", "/fifo.txt"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp.folder + name))) << name;
+        EXPECT_EQ(ReadFile(temp.folder + name), "payload") << name;
+    }
     r.pageManager.reset();
     EXPECT_EQ(ReadFile(outside), "untouched");
 

@@ -117,16 +117,17 @@ ESafeWrite CSafeFolder::WriteFile(std::string_view name, std::span<const uint8_t
     if (!IsPlainName(name))
         return ESafeWrite::Refused;
     const std::string file(name);
-    const int fd = openat(m_fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // An existing name is replaced, never written through: whatever it is (a file of an earlier
+    // run, a symbolic or hard link, a FIFO someone planted), the name goes and a new file takes
+    // its place, which O_EXCL guarantees is ours. A folder under the name stays, and the write
+    // fails.
+    struct stat old;
+    if (fstatat(m_fd, file.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(old.st_mode) &&
+        unlinkat(m_fd, file.c_str(), 0) != 0 && errno != ENOENT)
+        return ESafeWrite::CannotOpen;
+    const int fd = openat(m_fd, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return ESafeWrite::CannotOpen;
-    // Only a plain file may be written: a FIFO or device planted under the name is left alone
-    // (O_NONBLOCK keeps the open itself from waiting on a FIFO).
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return ESafeWrite::CannotOpen;
-    }
     size_t done = 0;
     bool ok = true;
     while (done < data.size()) {

@@ -32,7 +32,8 @@ public:
     CSafeFolder& operator=(const CSafeFolder&) = delete;
     ~CSafeFolder();
 
-    // Creates or truncates the file name in this folder (mode 0600) and writes data.
+    // Writes data as a new file of that name in this folder (mode 0600); a file, link or FIFO
+    // already there is removed first, never written through.
     ESafeWrite WriteFile(std::string_view name, std::span<const uint8_t> data) const;
     // Removes the file name from this folder; false when it was not there or not removable.
     bool RemoveFile(std::string_view name) const;
