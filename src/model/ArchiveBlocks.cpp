@@ -25,7 +25,8 @@ bool CouldExpandTo(size_t packedBytes, uint64_t expanded)
 // beyond it fails the archive.
 bool PixelBytesFor(CArchiveReader& archive, int64_t width, int64_t height, int64_t& bytes)
 {
-    if (width >= 0 && height >= 0) {
+    // Each side is checked first, so that the product cannot overflow.
+    if (width >= 0 && height >= 0 && width <= kMaxPictureBytes && height <= kMaxPictureBytes) {
         bytes = width * height * 3;
         if (bytes <= kMaxPictureBytes)
             return true;

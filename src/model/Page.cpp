@@ -31,7 +31,7 @@ bool CPage::Serialize(CArchiveReader& archive)
     objectCounter = archive.ReadInt();
     pageValue1 = archive.ReadString();
     pageValue2 = archive.ReadInt();
-    pointerShape = std::max(archive.ReadInt() - 1, 0);
+    pointerShape = int32_t(std::max<int64_t>(int64_t(archive.ReadInt()) - 1, 0));
     hasPicture = archive.ReadFlag();
     sameBackgroundAsFirstPage = archive.ReadFlag();
     if (archive.Failed())

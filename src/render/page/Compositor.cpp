@@ -311,8 +311,8 @@ SRect PaintedBounds(const CPageObject& object)
 {
     SRect r = object.rect.Normalized();
     if (object.kind == kKindRectangle) {
-        r.right += 1;
-        r.bottom += 1;
+        r.right = AddSaturated(r.right, 1);
+        r.bottom = AddSaturated(r.bottom, 1);
     }
     r = SRect::Union(r, RectWithScrollBars(object));
     // A video window takes the clip's size, which the object's rectangle need not have.
