@@ -108,7 +108,7 @@ SPathParts SplitPath(std::string_view path)
 
 bool CEvaluator::Impl::TextRoom(const std::string& out, size_t more)
 {
-    if (!st.textTooLong && more <= kMaxTextLength - std::min(out.size(), kMaxTextLength))
+    if (!st.textTooLong && out.size() <= kMaxTextLength && more <= kMaxTextLength - out.size())
         return true;
     if (!st.textTooLong)
         Fail(23, "The text is too long.");

@@ -125,6 +125,11 @@ TEST(PlayerOptions, OptionsEndAtTheProjectOrAtDoubleDash)
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.options.project.empty());
     EXPECT_EQ(r.options.maxTimeMs, 600000);
+    EXPECT_EQ(r.options.timeoutSeconds, 0);
+
+    r = ParsePlayerOptions({"--headless", "--timeout=20", "game.qxd"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.timeoutSeconds, 20);
 }
 
 TEST(PlayerOptions, RejectsBadOptionsWithAReason)
@@ -136,6 +141,9 @@ TEST(PlayerOptions, RejectsBadOptionsWithAReason)
         {"--scale", "two"},
         {"--run-for", "-5", "--headless"},
         {"--max-time", "0", "--headless"},
+        {"--timeout", "0", "--headless"},
+        {"--timeout", "20"},                 // headless only
+        {"--timeout", "1.5", "--headless"},
         {"--events", "e.txt", "game.qxd"},   // headless only
         {"--screenshot=a.png"},
         {"--headless=yes"},

@@ -54,6 +54,19 @@ TEST(Font, NegativeHeightIsTheCharacterHeightPositiveTheCellHeight)
     }
 }
 
+// Heights far beyond any screen, either sign and the most negative 32-bit one included, are
+// clamped before the look-up, which then ends at once.
+TEST(Font, HeightsBeyondAnyScreenAreClamped)
+{
+    for (int h : {20000, 2147483647, -20000, -2147483647 - 1}) {
+        const CFont font(Record("Arial", h));
+        EXPECT_GE(font.qt().pixelSize(), 1) << h;
+        EXPECT_LE(font.qt().pixelSize(), 8192) << h;
+        if (h < 0)
+            EXPECT_EQ(font.qt().pixelSize(), 8192) << h;
+    }
+}
+
 TEST(Font, StyleFieldsCarryOver)
 {
     SLogFont r = Record("Arial", -14);

@@ -1,5 +1,7 @@
 #include "FakeScriptHost.h"
 
+#include <atomic>
+#include <new>
 #include <string>
 
 namespace qlx::test {
@@ -16,6 +18,39 @@ TEST_F(Dispatcher, RecursionStopsAtFiftyLevelsAndOuterRunsGoOn)
     EXPECT_EQ(Number("back"), 48);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Recursion in Script reached 50 levels."});
     EXPECT_EQ(runner.Depth(), 0);
+}
+
+// Memory that runs out all the same ends that run with the player's box; the player, and the
+// run that called it, go on.
+TEST_F(Dispatcher, OutOfMemoryEndsTheRunWithTheBox)
+{
+    runner.RegisterCommand(kCmdPluginRun, [](SCommandContext&) -> ECommandResult { throw std::bad_alloc(); });
+    CPageObject& greedy = AddObject(Intro(), "Greedy");
+    SetObjectScript(greedy, "before=1\nPluginRun(\"a\", \"b\")\nafter=1");
+    EXPECT_TRUE(Run("RunScript(\"Greedy\")\nouter=1"));
+    EXPECT_EQ(Number("before"), 1);
+    EXPECT_EQ(Number("after"), 0);
+    EXPECT_EQ(Number("outer"), 1);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Out of memory."});
+    EXPECT_FALSE(runner.ScriptRunning());
+    EXPECT_TRUE(Run("x=2"));
+    EXPECT_EQ(Number("x"), 2);
+}
+
+// The real-time bound raises the stop flag from another thread; a loop that never waits ends at
+// its next line.
+TEST_F(Dispatcher, TheStopFlagAbortsALoopThatNeverWaits)
+{
+    std::atomic<bool> stop{false};
+    runner.SetStopFlag(&stop);
+    runner.RegisterCommand(kCmdPluginRun, [&stop](SCommandContext&) {
+        stop = true;
+        return ECommandResult::Continue;
+    });
+    EXPECT_FALSE(Run("n=0\nFor i=1 To 2000000000\nn=n+1\nIf (n=1000)\nPluginRun(\"a\", \"b\")\nEnd\nNext i"));
+    EXPECT_EQ(Number("n"), 1000);
+    EXPECT_TRUE(runner.AbortRequested());
+    runner.SetStopFlag(nullptr);
 }
 
 TEST_F(Dispatcher, RunsAreRefusedWithoutAPageOrAfterAnAbort)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace qlx {
@@ -232,6 +234,12 @@ TEST_F(HostFileSystem, ReadFileHonoursItsLimit)
     EXPECT_FALSE(files.ReadFile("C:\\ten.bin", 9));
     EXPECT_FALSE(files.ReadFile("C:\\missing.bin"));
     EXPECT_FALSE(files.ReadFile("C:\\WINDOWS"));
+    // Only regular files are read: a device reads without end, a FIFO would wait for a writer.
+    ASSERT_EQ(::mkfifo((drive / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(files.ReadFile("C:\\pipe"));
+    EXPECT_FALSE(files.ReadFile("Z:\\dev\\zero"));
+    EXPECT_FALSE(files.ReadFile("Z:\\dev\\null"));
+    EXPECT_EQ(OpenRegularFileForReading(drive / "pipe"), -1);
 }
 
 TEST_F(HostFileSystem, FoldersListInUpperCaseOrder)

@@ -109,6 +109,46 @@ TEST(GifDecoder, LongRunsUseTheCodeNotYetInTheTable)
     EXPECT_EQ(Indices(gif.Frame(0)), std::vector<uint8_t>(64 * 64, 3));
 }
 
+// A frame wider or taller than a page can be keeps only its first columns and rows: a few bytes
+// of data may declare gigabytes of pixels. What it keeps sits where the file put it, interlaced
+// or not.
+TEST(GifDecoder, FramesBeyondAPageKeepOnlyWhatAPageCanShow)
+{
+    struct Case {
+        int w, h;
+        bool interlaced;
+        int keptW, keptH;
+    };
+    const int side = kMaxGifFrameSide;
+    const Case cases[] = {
+        {side + 808, 3, true, side, 3},
+        {3, side + 808, false, 3, side},
+        {side, 3000, false, side, int(kMaxGifFramePixels / size_t(side))},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> indices(size_t(c.w) * size_t(c.h), 1);
+        auto at = [&](int x, int y) -> uint8_t& { return indices[size_t(y) * size_t(c.w) + size_t(x)]; };
+        at(0, 0) = 2;
+        at(c.keptW - 1, c.keptH - 1) = 3;
+        at(c.w - 1, c.h - 1) = 0;   // beyond what is kept
+        STestGif g;
+        g.width = c.w, g.height = c.h;
+        g.globalTable = kFourColours;
+        STestGifFrame f = Frame(0, 0, c.w, c.h, indices);
+        f.interlaced = c.interlaced;
+        g.frames.push_back(f);
+        CGifDecoder gif;
+        ASSERT_TRUE(gif.Load(WriteGif(g))) << c.w << "x" << c.h << ": " << gif.Error();
+        const SGifFrame& frame = gif.Frame(0);
+        EXPECT_EQ(frame.width, c.keptW) << c.w << "x" << c.h;
+        EXPECT_EQ(frame.height, c.keptH) << c.w << "x" << c.h;
+        EXPECT_LE(frame.bits.size(), kMaxGifFramePixels + 4 * size_t(frame.height));
+        EXPECT_EQ(frame.IndexAt(0, 0), 2);
+        EXPECT_EQ(frame.IndexAt(1, 0), 1);
+        EXPECT_EQ(frame.IndexAt(c.keptW - 1, c.keptH - 1), 3);
+    }
+}
+
 TEST(GifDecoder, ReadsTablesControlAndExtensions)
 {
     STestGif g;

@@ -281,6 +281,33 @@ TEST(BitmapRefit, FittedPicturesAreResampledTurnedAndMasked)
     }
 }
 
+// A frame (or a zoom) far larger than any page makes no display picture instead of gigabytes of
+// pixels; the largest real frames still get theirs.
+TEST(BitmapRefit, TargetsBeyondAnyPageMakeNoPicture)
+{
+    struct SCase {
+        SRect frame;
+        bool fit;
+        int zoom;
+        bool shown;
+    };
+    const SCase cases[] = {
+        {{0, 0, 2147483647, 2147483647}, true, 0, false},
+        {{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, true, 0, false},
+        {{0, 0, 40000, 10}, true, 0, false},
+        {{0, 0, 30, 20}, false, 2000000000, false},
+        {{0, 0, 4096, 4096}, true, 0, true},
+    };
+    for (const SCase& c : cases) {
+        CPageObject o = Bitmap(c.frame, Solid(10, 10, kRed));
+        o.fitToFrame = c.fit;
+        o.zoomEnabled = c.zoom != 0;
+        o.zoomPercent = c.zoom;
+        RefitPicture(o);
+        EXPECT_EQ(!o.pictures[1].Empty(), c.shown) << c.frame.right << " zoom " << c.zoom;
+    }
+}
+
 TEST(BitmapRefit, OldRecordsAreRebuiltBeforeTheirFirstDraw)
 {
     CPageObject o = Bitmap({0, 0, 8, 8}, Solid(4, 4, kRed));

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace qlx {
 namespace {
 
@@ -132,6 +134,19 @@ TEST_F(FileFunctions, FailuresShowTheirMessage)
     const std::vector<std::string> expected = {"Couldn't create the file!C:\\No\\x.txt",
                                                "Couldn't create temporary file!C:\\No\\x.txt.tmp"};
     EXPECT_EQ(host.messages, expected);
+    EXPECT_FALSE(evaluator.HasError());
+}
+
+// Devices and FIFOs are no text files: they read as missing at once, never without end and
+// never waiting for a writer.
+TEST_F(FileFunctions, DevicesAndFifosReadAsNoFile)
+{
+    ASSERT_EQ(::mkfifo((root / "Game" / "pipe.txt").c_str(), 0600), 0);
+    for (const char* path : {"Z:\\dev\\zero", "C:\\Game\\pipe.txt"}) {
+        const std::string quoted = std::string("'") + path + "'";
+        EXPECT_EQ(evaluator.Evaluate("nol(" + quoted + ")"), 0.0) << path;
+        EXPECT_EQ(Text("strfromfile(" + quoted + ", 1, 1)"), "") << path;
+    }
     EXPECT_FALSE(evaluator.HasError());
 }
 

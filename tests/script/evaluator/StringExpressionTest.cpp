@@ -119,6 +119,37 @@ TEST(StringEvaluator, AssignmentCreatesAMarkedStringVariable)
     EXPECT_FALSE(evaluator.GetText("c$", text));
 }
 
+// A text may not grow past 128 MiB: each way of growing one fails with an error and assigns
+// empty text, interpreted or replayed, and a text within the bound is still made.
+TEST(StringEvaluator, TextsThatWouldPassTheBoundFailAndAssignEmptyText)
+{
+    test::CTestHost host;
+    CEvaluator evaluator(&host);
+    evaluator.SetText("s$", std::string(size_t(64) << 20, 'a'));
+    evaluator.SetText("from$", "a");
+    evaluator.SetText("to$", "aab");
+    const char* const growths[] = {
+        "t$ = s$ + s$ + 'b'",
+        "t$ = s$ + s$ + s$",
+        "t$ = strchange(s$, from$, to$)",
+    };
+    for (const char* line : growths) {
+        for (int run = 0; run < 2; ++run) {   // the second run replays the recorded program
+            evaluator.SetText("t$", "old");
+            evaluator.Evaluate(line);
+            EXPECT_TRUE(evaluator.HasError()) << line << " run " << run << ": " << evaluator.ErrorMessage();
+            std::string text = "unset";
+            EXPECT_TRUE(evaluator.GetText("t$", text)) << line;
+            EXPECT_EQ(text.size(), 0u) << line << " run " << run;
+        }
+    }
+    evaluator.Evaluate("t$ = s$ + s$");
+    EXPECT_FALSE(evaluator.HasError());
+    std::string text;
+    ASSERT_TRUE(evaluator.GetText("t$", text));
+    EXPECT_EQ(text.size(), size_t(128) << 20);
+}
+
 TEST(StringEvaluator, ComparesBytesUnsigned)
 {
     CEvaluator evaluator;
