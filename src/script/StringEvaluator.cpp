@@ -111,7 +111,7 @@ bool CEvaluator::Impl::TextRoom(const std::string& out, size_t more)
     if (!st.textTooLong && out.size() <= kMaxTextLength && more <= kMaxTextLength - out.size())
         return true;
     if (!st.textTooLong)
-        Fail(23, "The text is too long.");
+        Fail(kEvalErrorOverflow, "The text is too long.");
     st.textTooLong = true;
     return false;
 }

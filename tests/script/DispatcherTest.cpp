@@ -24,7 +24,7 @@ TEST_F(Dispatcher, RecursionStopsAtFiftyLevelsAndOuterRunsGoOn)
 // run that called it, go on.
 TEST_F(Dispatcher, OutOfMemoryEndsTheRunWithTheBox)
 {
-    runner.RegisterCommand(kCmdPluginRun, [](SCommandContext&) -> ECommandResult { throw std::bad_alloc(); });
+    runner.SetHandler(kCmdPluginRun, [](SCommandContext&) -> ECommandResult { throw std::bad_alloc(); });
     CPageObject& greedy = AddObject(Intro(), "Greedy");
     SetObjectScript(greedy, "before=1\nPluginRun(\"a\", \"b\")\nafter=1");
     EXPECT_TRUE(Run("RunScript(\"Greedy\")\nouter=1"));
@@ -43,7 +43,7 @@ TEST_F(Dispatcher, TheStopFlagAbortsALoopThatNeverWaits)
 {
     std::atomic<bool> stop{false};
     runner.SetStopFlag(&stop);
-    runner.RegisterCommand(kCmdPluginRun, [&stop](SCommandContext&) {
+    runner.SetHandler(kCmdPluginRun, [&stop](SCommandContext&) {
         stop = true;
         return ECommandResult::Continue;
     });

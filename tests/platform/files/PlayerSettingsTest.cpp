@@ -1,6 +1,6 @@
 #include "platform/files/PlayerSettings.h"
 
-#include "TestFolders.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
