@@ -292,6 +292,7 @@ void CPlayerApp::MakeBackEnd(SRun& run)
         b.headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
         // Pages and movies run in real time: the virtual clock waits for them while they show.
         b.webViews = std::make_unique<CWebViewFactory>(nullptr);
+        b.webViews->SetLoadWait(run.settings.Integer("web", "load_wait_ms", CWebViewFactory::kDefaultLoadWaitMs));
         b.headlessLoop->SetClockPacer(b.webViews.get());
         return;
     }

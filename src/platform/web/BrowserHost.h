@@ -53,7 +53,7 @@ public:
 
     // IPacedView
     CPageWidget* Widget() const override { return m_host.data(); }
-    bool Busy() const override { return m_load.Busy(); }
+    std::optional<qint64> LoadingFor() const override { return m_load.LoadingFor(); }
 
     QWebEngineView* View() const { return m_view.data(); }
 

@@ -1,8 +1,11 @@
 #pragma once
-// What the factory asks of the views it made: whether one is still loading (a headless run holds
-// its clock for it) and its widget (for screenshots and pacing).
+// What the factory asks of the views it made: their widget (for screenshots and pacing) and for how
+// long they have been loading their page or movie (a headless run holds its clock for them, up to a
+// bound, so that a page that never finishes loading holds it no longer).
 
 #include <QElapsedTimer>
+
+#include <optional>
 
 namespace qlx {
 
@@ -10,16 +13,12 @@ class CPageWidget;
 
 class IPacedView {
 public:
-    // A page that never finishes loading holds the clock no longer than this (real time).
-    static constexpr qint64 kMaxLoadWaitMs = 20000;
-
     virtual ~IPacedView() = default;
     virtual CPageWidget* Widget() const = 0;
-    virtual bool Busy() const = 0;
+    // Milliseconds (real time) since the view started loading, or nothing when it is not loading.
+    virtual std::optional<qint64> LoadingFor() const = 0;
 };
 
-// When something started loading and whether it still is; "busy" ends at the load's end or after
-// the longest wait.
 class CLoadState {
 public:
     void Begin()
@@ -28,7 +27,10 @@ public:
         m_clock.start();
     }
     void End() { m_loading = false; }
-    bool Busy() const { return m_loading && m_clock.elapsed() < IPacedView::kMaxLoadWaitMs; }
+    std::optional<qint64> LoadingFor() const
+    {
+        return m_loading ? std::optional<qint64>(m_clock.elapsed()) : std::nullopt;
+    }
 
 private:
     bool m_loading = false;

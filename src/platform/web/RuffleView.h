@@ -58,7 +58,7 @@ public:
 
     // IPacedView: busy from the request of a movie until the page reports it loaded.
     CPageWidget* Widget() const override { return m_host.data(); }
-    bool Busy() const override { return m_load.Busy(); }
+    std::optional<qint64> LoadingFor() const override { return m_load.LoadingFor(); }
 
     QWebEngineView* View() const { return m_view.data(); }
     // The page's script call for a movie (for tests).

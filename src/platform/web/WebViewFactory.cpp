@@ -129,9 +129,10 @@ uint64_t CWebViewFactory::Pace(uint64_t from, uint64_t to, const std::function<b
     };
     if (!shown())
         return to;
-    auto busy = [&views] {
-        return std::any_of(views.begin(), views.end(), [](const auto& view) {
-            return view->Widget() && view->Widget()->Shown() && view->Busy();
+    auto busy = [this, &views] {
+        return std::any_of(views.begin(), views.end(), [this](const auto& view) {
+            const std::optional<qint64> loading = view->LoadingFor();
+            return view->Widget() && view->Widget()->Shown() && loading && *loading < m_loadWaitMs;
         });
     };
     while (busy() && !interrupted())

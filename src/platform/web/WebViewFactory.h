@@ -41,6 +41,10 @@ public:
     // IClockPacer
     uint64_t Pace(uint64_t from, uint64_t to, const std::function<bool()>& interrupted) override;
 
+    // How long (real time) a headless run waits at most for a view that is still loading.
+    static constexpr int64_t kDefaultLoadWaitMs = 20000;
+    void SetLoadWait(int64_t ms) { m_loadWaitMs = ms; }
+
     // Draws the shown views over a picture of the page, clipped by what the page leaves visible.
     void PaintViews(QImage& page);
     // Whether a view is on view now.
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<CLinkSchemeHandler> m_linkScheme;
     std::unique_ptr<CPlayerSchemeHandler> m_playerScheme;
     std::vector<std::weak_ptr<IPacedView>> m_views;
+    int64_t m_loadWaitMs = kDefaultLoadWaitMs;
 };
 
 } // namespace qlx

@@ -1,0 +1,19 @@
+// The main of the test programs that show web pages and Flash movies: the browser engine is set up
+// before the application object, which is a widgets one (views are widgets), on the offscreen
+// platform.
+#include "platform/web/WebEngineSetup.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qlx::PrepareWebEngine();
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
