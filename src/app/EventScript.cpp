@@ -10,10 +10,10 @@ namespace qlx {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, int>, 15> kNamedKeys = {{
+constexpr std::array<std::pair<std::string_view, int>, 17> kNamedKeys = {{
     {"ENTER", 13}, {"ESC", 27}, {"TAB", 9}, {"SPACE", 32}, {"BACK", 8}, {"DELETE", 46},
     {"UP", 38}, {"DOWN", 40}, {"LEFT", 37}, {"RIGHT", 39}, {"HOME", 36}, {"END", 35},
-    {"PAGEUP", 33}, {"PAGEDOWN", 34}, {"INSERT", 45},
+    {"PAGEUP", 33}, {"PAGEDOWN", 34}, {"INSERT", 45}, {"PLUS", 0xBB}, {"MINUS", 0xBD},
 }};
 
 struct SPointKind {

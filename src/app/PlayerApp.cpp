@@ -10,6 +10,7 @@
 #include "app/StandAlone.h"
 #include "media/flash/FlashInstallation.h"
 #include "app/StopSignals.h"
+#include "app/WindowPlan.h"
 #include "model/Project.h"
 #include "platform/BubbleWindow.h"
 #include "platform/Clipboard.h"
@@ -531,8 +532,22 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
     services.audioFile = run.options.audioFile;
     services.warn = m_io.err;
     services.programPath = run.programPath;
-    services.viewScale = run.options.scale > 0 ? run.options.scale : 1.0;
-    services.forceFullScreen = run.options.fullScreen;
+    // A window remembers the last scale and full-screen choice of each project, by the identity
+    // of a stand-alone file or else by the project file's place; virtual runs stay the same
+    // every time, so they neither read nor write them. The command line wins over both.
+    int rememberedScale = 0;
+    bool rememberedFullScreen = false;
+    if (!run.options.headless) {
+        services.windowSettingsSection = "window."
+            + (IsValidGuid(run.startUp.guid) ? run.startUp.guid
+                                             : QFileInfo(QString::fromStdString(run.playedHost)).absoluteFilePath().toStdString());
+        rememberedScale = int(run.settings.Integer(services.windowSettingsSection, "scale", 0));
+        rememberedFullScreen = run.settings.Bool(services.windowSettingsSection, "full_screen", false);
+    }
+    services.viewScale = run.options.scale > 0 ? run.options.scale
+        : rememberedScale >= kMinViewScale && rememberedScale <= kMaxViewScale ? rememberedScale
+        : 0;
+    services.forceFullScreen = run.options.fullScreen || rememberedFullScreen;
     if (run.options.headless) {
         // Virtual time runs from a fixed moment, so that every headless run is the same.
         const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);

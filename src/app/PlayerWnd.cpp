@@ -330,7 +330,12 @@ void CPlayerWnd::ApplyWindowSettings()
     m_fullScreen = plan.fullScreen || m_services.forceFullScreen;
 
     window.SetStyle(WindowStyleFor(m_settings));
-    window.SetViewScale(m_services.viewScale);
+    const SRect workArea = window.WorkArea();
+    m_viewScale = m_services.viewScale > 0
+        ? std::clamp(int(m_services.viewScale), kMinViewScale, kMaxViewScale)
+        : DefaultViewScale({m_settings.pageWidth, m_settings.pageHeight}, {workArea.Width(), workArea.Height()},
+                           window.ScreenDpiY());
+    window.SetViewScale(m_viewScale);
     window.SetClientSize({m_settings.pageWidth, m_settings.pageHeight});
     window.SetLayer(WindowLayerFor(m_settings));
 

@@ -192,8 +192,13 @@ struct SPlayerServices {
     // The program: the stand-alone file played (Windows form); its file name is CBK_AppFileName
     // and the name activations are compared with.
     std::string programPath;
-    double viewScale = 1.0;        // --scale
-    bool forceFullScreen = false;  // --fullscreen
+    // --scale, or the project's remembered scale; 0 lets the window choose (HiDPI screens get an
+    // integer scale that fits their available area).
+    double viewScale = 1.0;
+    bool forceFullScreen = false;  // --fullscreen, or the project's remembered choice
+    // The section of the player's settings where the last scale and full-screen choice of this
+    // project are kept ("window." and the project's identity); empty: they are not kept.
+    std::string windowSettingsSection;
     // The local time now (the window's clock variables); the headless runner derives it from
     // its virtual clock.
     std::function<SLocalTime()> localTime;
@@ -263,6 +268,7 @@ public:
     const std::vector<std::string>& Arguments() const { return m_arguments; }
     IHostWindow& HostWindow() { return *m_services.window; }
     bool FullScreen() const { return m_fullScreen; }
+    int ViewScale() const { return m_viewScale; }
     CPlayerMedia& Media() { return *m_media; }
     // Pictures that change with time are brought up to now before a screenshot.
     void PrepareSnapshot();
@@ -344,7 +350,13 @@ private:
     void RunScriptText(std::string_view text, bool showErrors);
     void LoadCustomCursors();
 
-    // PlayerWndPages.cpp
+    // PlayerWndKeys.cpp: Alt+Enter and Ctrl+Alt+plus or minus, when no key script took the key.
+    bool WindowControlKey(int virtualKey);
+    void SetFullScreen(bool on);
+    void SetViewScale(int scale);
+    void RememberWindowChoice(std::string_view key, std::string_view value);
+
+        // PlayerWndPages.cpp
     // The old picture is the window's frame unless given (a project replaced meanwhile).
     void PrepareTransition(const QImage* oldPicture = nullptr);
     void StartTransition();
@@ -423,6 +435,7 @@ private:
     bool m_closed = false;
     bool m_destroyed = false;
     bool m_fullScreen = false;
+    int m_viewScale = 1;
     bool m_mastersPrepared = false;
     bool m_compiling = false;   // script text is being compiled (its messages are script errors)
     std::optional<SPoint> m_deferredPlacement;

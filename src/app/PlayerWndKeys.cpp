@@ -1,11 +1,15 @@
-// Keys of the player window: the key bindings of Script objects, then the focused edit box, then
-// the dialog's own Escape.
+// Keys of the player window: the key bindings of Script objects, then the window's own controls
+// (full screen and scale), then the focused edit box, then the dialog's own Escape.
 
 #include "app/PlayerWnd.h"
 
 #include "model/KindValues.h"
+#include "app/WindowPlan.h"
 #include "platform/AsciiCase.h"
+#include "platform/files/PlayerSettings.h"
 #include "platform/VirtualKeys.h"
+
+#include <algorithm>
 
 namespace qlx {
 
@@ -77,10 +81,63 @@ bool CPlayerWnd::KeyToScript(int keyCode)
     return true;
 }
 
+bool CPlayerWnd::WindowControlKey(int virtualKey)
+{
+    const IMessageLoop& loop = *m_services.loop;
+    if (!loop.IsKeyDown(kVkMenu))
+        return false;
+    const bool control = loop.IsKeyDown(kVkControl);
+    if (virtualKey == kVkReturn && !control) {
+        SetFullScreen(!m_fullScreen);
+        return true;
+    }
+    if (!control)
+        return false;
+    if (virtualKey == kVkOemPlus || virtualKey == kVkAdd) {
+        SetViewScale(m_viewScale + 1);
+        return true;
+    }
+    if (virtualKey == kVkOemMinus || virtualKey == kVkSubtract) {
+        SetViewScale(m_viewScale - 1);
+        return true;
+    }
+    return false;
+}
+
+void CPlayerWnd::SetFullScreen(bool on)
+{
+    m_fullScreen = on;
+    m_services.window->Show(on ? EShowState::FullScreen : EShowState::Normal);
+    m_services.loop->InvalidateAll();
+    RememberWindowChoice("full_screen", on ? "true" : "false");
+}
+
+void CPlayerWnd::SetViewScale(int scale)
+{
+    scale = std::clamp(scale, kMinViewScale, kMaxViewScale);
+    if (scale == m_viewScale)
+        return;
+    m_viewScale = scale;
+    IHostWindow& window = *m_services.window;
+    window.SetViewScale(scale);
+    // A normal window takes the page's size at the new scale; full screen keeps filling the screen.
+    window.SetClientSize({m_settings.pageWidth, m_settings.pageHeight});
+    m_services.loop->InvalidateAll();
+    RememberWindowChoice("scale", std::to_string(scale));
+}
+
+void CPlayerWnd::RememberWindowChoice(std::string_view key, std::string_view value)
+{
+    if (m_services.settings && !m_services.windowSettingsSection.empty())
+        m_services.settings->Write(m_services.windowSettingsSection, key, value);
+}
+
 void CPlayerWnd::OnKeyDown(int virtualKey, uint32_t keyState, bool systemKey)
 {
     CollectRetired();
-    KeyToScript(virtualKey);
+    // The window's own controls take only the keys that no key script of the page took.
+    if (!KeyToScript(virtualKey) && WindowControlKey(virtualKey))
+        return;
     for (IPlayerExtension* extension : m_extensions)
         if (extension->OnKeyDown(virtualKey, keyState))
             return;

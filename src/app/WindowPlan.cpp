@@ -1,5 +1,7 @@
 #include "app/WindowPlan.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace qlx {
@@ -85,6 +87,16 @@ void AddLinePixels(std::vector<SRect>& rects, SPoint a, SPoint b)
 }
 
 } // namespace
+
+int DefaultViewScale(SSize page, SSize available, int dpi)
+{
+    if (dpi < 144 || page.cx <= 0 || page.cy <= 0)
+        return 1;
+    int scale = std::clamp((dpi + 48) / 96, kMinViewScale, kMaxViewScale);
+    while (scale > 1 && (int64_t(page.cx) * scale > available.cx || int64_t(page.cy) * scale > available.cy))
+        --scale;
+    return scale;
+}
 
 CRegion BuildWindowRegion(const CPageManager& pages)
 {

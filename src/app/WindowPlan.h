@@ -34,6 +34,15 @@ struct SPlacement {
 // storedX and storedY are the remembered values (-1 when none).
 SPlacement PlanPlacement(bool rememberPosition, int storedX, int storedY, SSize screen, SSize window);
 
+// The view scale a window gets when neither the command line nor the project's remembered choice
+// gives one: on a HiDPI screen (from 144 pixels per inch) the integer nearest to how many times
+// denser than 96 pixels per inch it is, but never more than lets the page fit the available screen
+// area; 1 elsewhere.
+int DefaultViewScale(SSize page, SSize available, int dpi);
+// The integer scales the window controls step through.
+inline constexpr int kMinViewScale = 1;
+inline constexpr int kMaxViewScale = 16;
+
 // The outline of a shaped window: from the mask (pixels within the tolerance of 255 lie outside),
 // or else from the outline polygon with its border lines; empty when the project has neither.
 CRegion BuildWindowRegion(const CPageManager& pages);

@@ -26,6 +26,11 @@ int main(int argc, char** argv)
         std::fputs("qlxplayer: no display: set DISPLAY, or use --headless\n", stderr);
         return 1;
     }
+    // Page pixels are shown as whole blocks of screen pixels: the player picks an integer scale
+    // for HiDPI screens itself instead of letting Qt scale the window by a fraction.
+    if (!needsNoWindow && !headless && qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")
+        && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR") && qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // Web views are widgets, headless ones too, and the browser engine is set up before the
     // application object.
     std::unique_ptr<QCoreApplication> application;

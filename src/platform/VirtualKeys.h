@@ -19,6 +19,7 @@ enum EVirtualKey : int {
     kVkMultiply = 0x6A, kVkAdd = 0x6B, kVkSubtract = 0x6D, kVkDecimal = 0x6E, kVkDivide = 0x6F,
     kVkF1 = 0x70,        // .. kVkF1 + 23 (F24)
     kVkNumLock = 0x90, kVkScroll = 0x91,
+    kVkOemPlus = 0xBB, kVkOemMinus = 0xBD,   // the main keyboard's = + and - _ keys
 };
 
 // Button and modifier state passed with mouse and key events. The values of the first five are

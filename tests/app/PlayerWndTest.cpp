@@ -3,6 +3,8 @@
 
 #include "PlayerWndFixture.h"
 
+#include "platform/VirtualKeys.h"
+#include "platform/files/PlayerSettings.h"
 #include "script/ScriptParser.h"
 
 namespace qlx {
@@ -84,6 +86,64 @@ TEST_F(PlayerWndTest, FullScreenShowsAFullScreenWindowOnlyWhenTheModeIsPossible)
         Start(project);
         EXPECT_EQ(window.ShowState(), c.expected) << c.fullScreen << " " << c.mode;
     }
+}
+
+TEST_F(PlayerWndTest, WindowControlsTakeTheKeysThePageLeavesAndAreRemembered)
+{
+    const std::string settingsPath = (dir.path() + "/qlxplayer.conf").toStdString();
+    CPlayerSettings settings = CPlayerSettings::Load(settingsPath);
+    CProjectBuilder project;
+    project.settings.pageWidth = 200;
+    project.settings.pageHeight = 100;
+    // The page binds Ctrl+Alt+minus itself.
+    CPageObject& minus = project.AddObject(kKindScript, "Minus", {0, 0, 8, 8});
+    minus.flag1 = true;
+    minus.hoverTarget = "\xBD";
+    minus.flag3 = true;
+    minus.kindValues[0] = 1;
+    SetScript(minus.scripts[kScriptMain], "minus = minus + 1");
+    SPlayerServices services = Services();
+    services.settings = &settings;
+    services.windowSettingsSection = "window.test";
+    CPlayerWnd& wnd = CPlayerWndFixture::Start(project, std::move(services));
+    ASSERT_EQ(wnd.ViewScale(), 1);
+
+    auto press = [this](std::vector<int> keys) {
+        auto key = [](SInputEvent::EKind kind, int vk) {
+            SInputEvent e;
+            e.kind = kind;
+            e.virtualKey = vk;
+            return e;
+        };
+        for (int vk : keys)
+            loop.InjectInput(key(SInputEvent::EKind::KeyDown, vk));
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            loop.InjectInput(key(SInputEvent::EKind::KeyUp, *it));
+        loop.RunFor(1);
+    };
+    press({kVkControl, kVkMenu, kVkOemPlus});
+    press({kVkControl, kVkMenu, kVkAdd});
+    EXPECT_EQ(wnd.ViewScale(), 3);
+    EXPECT_EQ(window.ViewScale(), 3.0);
+    press({kVkControl, kVkMenu, kVkOemMinus});
+    EXPECT_EQ(wnd.ViewScale(), 3) << "the page's own binding takes the key";
+    EXPECT_EQ(Number("minus"), 1);
+    press({kVkControl, kVkMenu, kVkSubtract});
+    EXPECT_EQ(wnd.ViewScale(), 2);
+    press({kVkControl, kVkOemPlus});
+    EXPECT_EQ(wnd.ViewScale(), 2) << "without Alt the key is the page's";
+
+    press({kVkMenu, kVkReturn});
+    EXPECT_EQ(window.ShowState(), EShowState::FullScreen);
+    EXPECT_TRUE(wnd.FullScreen());
+    press({kVkMenu, kVkReturn});
+    EXPECT_EQ(window.ShowState(), EShowState::Normal);
+    press({kVkMenu, kVkReturn});
+
+    // The last choice is in the settings file, under the project's section.
+    const CPlayerSettings stored = CPlayerSettings::Load(settingsPath);
+    EXPECT_EQ(stored.Integer("window.test", "scale", 0), 2);
+    EXPECT_TRUE(stored.Bool("window.test", "full_screen", false));
 }
 
 TEST_F(PlayerWndTest, RememberedPositionComesBackAndTheTopLeftCornerWaitsForStartUp)

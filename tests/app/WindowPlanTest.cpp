@@ -96,5 +96,28 @@ TEST(WindowPlan, RegionFromMaskAndOutline)
     EXPECT_FALSE(outline.Contains({5, 11}));
 }
 
+TEST(WindowPlan, DefaultScaleOnHiDpiScreensFitsTheAvailableArea)
+{
+    struct SCase {
+        SSize page;
+        SSize available;
+        int dpi;
+        int scale;
+    };
+    const SCase cases[] = {
+        {{640, 480}, {1920, 1040}, 96, 1},     // an ordinary screen keeps the page's size
+        {{640, 480}, {1920, 1040}, 120, 1},
+        {{640, 480}, {3840, 2100}, 192, 2},    // twice as dense
+        {{640, 480}, {3840, 2100}, 144, 2},    // one and a half: the nearer integer above
+        {{640, 480}, {3840, 2100}, 288, 3},
+        {{1024, 768}, {1900, 1400}, 192, 1},   // twice would not fit
+        {{800, 600}, {2400, 1700}, 288, 2},    // three times would not fit, twice does
+        {{0, 0}, {3840, 2100}, 192, 1},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(DefaultViewScale(c.page, c.available, c.dpi), c.scale)
+            << c.page.cx << "x" << c.page.cy << " at " << c.dpi;
+}
+
 } // namespace
 } // namespace qlx
