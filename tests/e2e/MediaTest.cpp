@@ -22,15 +22,6 @@ protected:
         return path;
     }
     std::string HostPath(const std::string& name) const { return Folder() + "/" + name; }
-
-    // A key that runs a script: a Script object bound to the key.
-    void BindKey(CProjectBuilder& project, const std::string& key, std::string_view script, CPage* page = nullptr)
-    {
-        CPageObject& object = project.AddObject(kKindScript, "Key" + key, {0, 0, 16, 16}, page);
-        object.flag1 = true;
-        object.hoverTarget = key;
-        SetScript(object.scripts[kScriptMain], script);
-    }
 };
 
 TEST_F(MediaTest, MciObjectPlaysWithItsPageAndClosesWhenItIsLeft)
@@ -40,10 +31,10 @@ TEST_F(MediaTest, MciObjectPlaysWithItsPageAndClosesWhenItIsLeft)
     CPageObject& music = project.AddObject(kKindMci, "Music", {0, 0, 10, 10});
     music.text = WindowsPath("tone.wav");
     SetScript(project.Page().startScript, "MCICommand(\"status Music mode\")\natStart = MCIResult");
-    BindKey(project, "P", "MCICommand(\"status Music position\")\nposition = MCIResult\n"
+    AddKeyScript(project, "P", "MCICommand(\"status Music position\")\nposition = MCIResult\n"
                           "MCICommand(\"status Music length\")\nlength = MCIResult\nNextPage()");
     CPage& second = project.AddPage("Two");
-    BindKey(project, "Q", "MCICommand(\"status Music mode\")\nafter = MCIResult", &second);
+    AddKeyScript(project, "Q", "MCICommand(\"status Music mode\")\nafter = MCIResult", &second);
     SRunResult r = Run(project, "wait 700\nkey P\nwait 10\nkey Q\n",
                        {"--audio", HostPath("heard.wav"), "--run-for", "100"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -66,7 +57,7 @@ TEST_F(MediaTest, VideoPlaysAtItsPlaceAndMovesOnAtItsEnd)
     video.kindValues[kind_value::kVideoEndAction] = 3;      // at its end: the next page
     video.kindValues[kind_value::kVideoSound] = 1;      // with sound
     video.kindValues[kind_value::kVideoSpeed] = 1000;   // normal speed
-    BindKey(project, "P", "VideoPlay(\"Movie\")\nmuted = getvideoparam(Movie, mute)\n"
+    AddKeyScript(project, "P", "VideoPlay(\"Movie\")\nmuted = getvideoparam(Movie, mute)\n"
                           "total$ = CBK_VTotal\nseconds = CBK_VTotalSec\nframes = CBK_VTotalFrames");
     project.AddObject(kKindText, "CBK_VTime", {200, 0, 300, 20}).text = "";
     project.AddPage("After");
@@ -102,11 +93,11 @@ TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
     video.kindValues[kind_value::kVideoSpeed] = 1000;
     CPageObject& missing = project.AddObject(kKindVideo, "Gone", {0, 0, 10, 10});
     missing.text = WindowsPath("nothing.avi");
-    BindKey(project, "A", "VideoLoad(\"Movie\", \"" + WindowsPath("clip.avi") + "\")\nw = objectwidth(Movie)\n"
+    AddKeyScript(project, "A", "VideoLoad(\"Movie\", \"" + WindowsPath("clip.avi") + "\")\nw = objectwidth(Movie)\n"
                           "VideoRewind(\"Movie\", \"500\")\nVideoPlay(\"Movie\")\nVideoSpeed(\"Movie\", \"2000\")");
-    BindKey(project, "B", "VideoParam(\"Movie\", \"frame\")\nframes = getvideoparam(Movie, FRAME)\n"
+    AddKeyScript(project, "B", "VideoParam(\"Movie\", \"frame\")\nframes = getvideoparam(Movie, FRAME)\n"
                           "VideoRewind(\"Movie\", \"-3,RELATIVE\")\nVideoPause(\"Movie\")");
-    BindKey(project, "C", "VideoPlay(\"Gone\")\nVideoParam(\"Movie\", \"LOOP=ON\")\nloop = getvideoparam(Movie, loop)");
+    AddKeyScript(project, "C", "VideoPlay(\"Gone\")\nVideoParam(\"Movie\", \"LOOP=ON\")\nloop = getvideoparam(Movie, loop)");
     SRunResult r = Run(project, "key A\nwait 1000\nkey B\nwait 600\nvars\nkey C\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.Number("w"), "32") << "the object takes the clip's size";
