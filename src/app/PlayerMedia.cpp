@@ -64,6 +64,18 @@ CPlayerMedia::CPlayerMedia(SServices services) : m_services(std::move(services))
             return int32_t(kVideoErrAccessDenied);
         return int32_t(kVideoErrFileNotFound);
     };
+    IHostWindow* window = m_services.player ? &m_services.player->HostWindow() : nullptr;
+    video.showFullScreen = [this, window](bool on) {
+        if (!window)
+            return;
+        if (on) {
+            m_shownBeforeFullScreen = window->ShowState();
+            if (m_shownBeforeFullScreen != EShowState::FullScreen)
+                window->Show(EShowState::FullScreen);
+        } else if (m_shownBeforeFullScreen && *m_shownBeforeFullScreen != EShowState::FullScreen) {
+            window->Show(*m_shownBeforeFullScreen);
+        }
+    };
     m_videos = std::make_unique<CVideoObjects>(std::move(video));
     m_videos->RegisterCommands(*runner);
 }

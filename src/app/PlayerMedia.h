@@ -65,6 +65,7 @@ private:
     std::unique_ptr<CLiveAudioOutput> m_live;
     std::unique_ptr<CWaveRecorder> m_recorder;
     bool m_recordingOk = true;
+    std::optional<EShowState> m_shownBeforeFullScreen;
     std::unique_ptr<CMciInterpreter> m_mci;
     std::unique_ptr<CVideoObjects> m_videos;
 };

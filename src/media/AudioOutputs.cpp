@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qlx {
@@ -16,6 +17,31 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// The automatic sink picks its device when it starts; when no device answers it takes a fake sink
+// that swallows the sound, which is no device at all for the listener.
+bool FellBackToFakeSink(GstElement* pipeline)
+{
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    if (!out)
+        return true;
+    bool fake = false;
+    if (GST_IS_BIN(out)) {
+        GstIterator* children = gst_bin_iterate_elements(GST_BIN(out));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            GstElement* child = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(child);
+            if (factory && std::string(GST_OBJECT_NAME(factory)) == "fakesink")
+                fake = true;
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
+    }
+    gst_object_unref(out);
+    return fake;
 }
 
 } // namespace
@@ -106,7 +132,7 @@ bool CLiveAudioOutput::Start()
         return false;
     }
     GError* error = nullptr;
-    m_pipeline = gst_parse_launch("appsrc name=mix format=time ! audioconvert ! audioresample ! autoaudiosink",
+    m_pipeline = gst_parse_launch("appsrc name=mix format=time ! audioconvert ! audioresample ! autoaudiosink name=out",
                                   &error);
     if (error)
         g_error_free(error);
@@ -125,7 +151,7 @@ bool CLiveAudioOutput::Start()
         // The sink finds its device while it goes to playing; a failure shows on the bus at once.
         GstState state;
         gst_element_get_state(m_pipeline, &state, nullptr, 0);
-        ok = BusErrorText(m_pipeline).empty();
+        ok = BusErrorText(m_pipeline).empty() && !FellBackToFakeSink(m_pipeline);
     }
     if (!ok) {
         m_unavailable = true;

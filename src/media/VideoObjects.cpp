@@ -80,6 +80,15 @@ void CVideoObjects::Collect()
     m_retiredClips.clear();
 }
 
+void CVideoObjects::CountFullScreen(int delta)
+{
+    const bool before = m_fullScreenCount > 0;
+    m_fullScreenCount = std::max(0, m_fullScreenCount + delta);
+    const bool after = m_fullScreenCount > 0;
+    if (before != after && m_services.showFullScreen)
+        m_services.showFullScreen(after);
+}
+
 void CVideoObjects::Retire(CVideoWindow& window)
 {
     auto it = m_windows.find(&window.Object());

@@ -34,6 +34,8 @@ public:
         std::function<std::optional<std::string>(std::string_view windowsPath)> resolveFile;
         std::function<int32_t(std::string_view windowsPath)> renderError;
         std::function<bool(std::string_view windowsPath)> fileExists;
+        // The player's window goes full screen while a clip shows full screen, and back after.
+        std::function<void(bool fullScreen)> showFullScreen;
     };
 
     explicit CVideoObjects(SServices services);
@@ -68,7 +70,7 @@ public:
     CScriptRunner& Runner() { return *m_services.runner; }
     void SetStartedLast(CVideoWindow* window) { m_startedLast = window; }
     CVideoWindow* StartedLast() const { return m_startedLast; }
-    void CountFullScreen(int delta) { m_fullScreenCount += delta; }
+    void CountFullScreen(int delta);
     // A window that closed itself is destroyed once the operation that closed it is over.
     void Retire(CVideoWindow& window);
     // A clip let go inside one of its own handlers lives until the operation is over.
