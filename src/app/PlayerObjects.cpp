@@ -134,6 +134,12 @@ std::optional<double> CPlayerObjects::QueryObject(std::string_view name, CPageOb
     return std::nullopt;
 }
 
+void CPlayerObjects::VideoMoved(CPageObject& object)
+{
+    if (m_services.videoMoved)
+        m_services.videoMoved(object);
+}
+
 bool CPlayerObjects::PlaceWindow(CPageObject& object)
 {
     if (object.kind != kKindListBox)

@@ -28,6 +28,8 @@ public:
         uint32_t randomSeed = 1;
         // A double click on a list with a selected row hides the page's pop-up menus.
         std::function<void(CPageObject& list, SPoint point)> listDoubleClicked;
+        // MoveObject moved a Video object with a window: the video takes the new rectangle.
+        std::function<void(CPageObject& video)> videoMoved;
     };
 
     explicit CPlayerObjects(SServices services);
@@ -51,6 +53,7 @@ public:
 
     // IMotionWindowHooks
     bool PlaceWindow(CPageObject& object) override;
+    void VideoMoved(CPageObject& object) override;
 
 private:
     void PrepareWindows(CPageObject& object);

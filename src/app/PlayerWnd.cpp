@@ -11,6 +11,7 @@
 #include "app/RunLog.h"
 #include "app/WindowComposeOptions.h"
 #include "app/WindowPlan.h"
+#include "media/VideoObjects.h"
 #include "model/Project.h"
 #include "platform/files/HostFileSystem.h"
 #include "platform/files/PathMacros.h"
@@ -112,6 +113,10 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
         if (CPage* page = m_pages ? m_pages->CurrentPage() : nullptr)
             HideMenus(*page, point, nullptr);
         (void)list;
+    };
+    objects.videoMoved = [this](CPageObject& video) {
+        if (CVideoWindow* window = m_media->Videos().WindowOf(video, false))
+            window->Sync();
     };
     m_objects = std::make_unique<CPlayerObjects>(objects);
     m_extensions.push_back(m_objects.get());

@@ -109,5 +109,39 @@ TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
     EXPECT_EQ(r.Number("CBK_Error"), std::to_string(int32_t(0x80070002u))) << "the missing file";
 }
 
+TEST_F(MediaTest, CancelledOpenVideoCollapsesTheObjectAndFullScreenCoversTheWindow)
+{
+    ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 20, 10, 40, 30, false));
+    CProjectBuilder project;
+    CPageObject& asked = project.AddObject(kKindVideo, "Asked", {50, 60, 150, 160});
+    asked.text = WindowsPath("clip.avi");
+    CPageObject& video = project.AddObject(kKindVideo, "Movie", {300, 200, 340, 230});
+    video.text = WindowsPath("clip.avi");
+    video.kindValues[kind_value::kVideoSpeed] = 1000;
+    AddKeyScript(project, "A", "VideoLoad(\"Asked\", \"\")\nw = objectwidth(Asked)\nx = objectx(Asked)");
+    AddKeyScript(project, "B", "VideoPlay(\"Movie\")\nVideoParam(\"Movie\", \"FULLSCREEN\")\n"
+                               "full = getvideoparam(Movie, fullscreen)");
+    const std::string shot = HostPath("full.png");
+    const std::string after = HostPath("after.png");
+    SRunResult r = Run(project, "key A\nkey B\nwait 500\nscreenshot " + shot + "\nclick 10 10\nwait 10\nscreenshot "
+                                    + after + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Lines("dialog open").size(), 1u) << "the Open Video dialog was shown";
+    EXPECT_EQ(r.Number("w"), "0") << "a cancelled load leaves the object with no size";
+    EXPECT_EQ(r.Number("x"), "50");
+    EXPECT_EQ(r.Number("full"), "1");
+    QImage full(QString::fromStdString(shot));
+    QImage back(QString::fromStdString(after));
+    ASSERT_FALSE(full.isNull());
+    ASSERT_FALSE(back.isNull());
+    // Full screen, frame 5 fills the window (kept in shape, centred); a click ends it.
+    const QRgb expected = test::ColourOfFrame(5);
+    for (QPoint p : {QPoint(full.width() / 2, full.height() / 2), QPoint(full.width() / 4, full.height() / 3)}) {
+        EXPECT_NEAR(qRed(full.pixel(p)), qRed(expected), 12);
+        EXPECT_NEAR(qBlue(full.pixel(p)), qBlue(expected), 12);
+    }
+    EXPECT_EQ(back.pixel(back.width() / 2, back.height() / 2), qRgb(255, 255, 255)) << "the page shows again";
+}
+
 } // namespace
 } // namespace qlx::e2e
