@@ -95,10 +95,16 @@ std::string CScriptRunner::CurrentObjectName() const
     return m_current ? m_current->ownerName : std::string();
 }
 
+bool CScriptRunner::HoldsVariables(std::string_view text)
+{
+    const std::string_view trimmed = CScriptParser::Trim(text);
+    return trimmed.size() > 1 && trimmed.find('$', 1) != std::string_view::npos;
+}
+
 std::string CScriptRunner::SubstituteArgument(std::string_view text) const
 {
     const std::string_view trimmed = CScriptParser::Trim(text);
-    if (trimmed.size() > 1 && trimmed.find('$', 1) != std::string_view::npos) {
+    if (HoldsVariables(trimmed)) {
         std::string value;
         if (m_evaluator.GetText(trimmed, value))
             return value;

@@ -123,6 +123,9 @@ public:
 
     // A text that is exactly the name of an existing string variable becomes its text.
     std::string SubstituteArgument(std::string_view text) const;
+    // Whether SubstituteArgument evaluates the text (it holds a "$" after its first character)
+    // rather than taking it as it is written.
+    static bool HoldsVariables(std::string_view text);
     // Object look-up by a substituted name: index expansion (Button[3] is Button3), "Master Layer::"
     // and "Master Page::" prefixes, CBK_ names on the masters first, "Page::Object" references.
     CPageObject* FindObject(std::string_view name, bool expandIndex);

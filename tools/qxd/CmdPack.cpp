@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QUuid>
 
-#include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -18,25 +17,6 @@ namespace qlx::qxd {
 namespace {
 
 constexpr const char* kUsage = "usage: qxd pack IN.qxd -o GAME [--one-instance] [--guid {GUID}] [--player FILE]";
-constexpr const char* kBarePlayerName = "qlxplayer-bare";
-
-std::string FindBarePlayer()
-{
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    // Beside qxd, in the installed libexec folder, or in the build tree.
-    const std::filesystem::path folder = self.parent_path();
-    for (const std::filesystem::path& candidate :
-         {folder / kBarePlayerName, folder / QLX_BARE_PLAYER_FROM_BINDIR / kBarePlayerName,
-          folder / ".." / ".." / "src" / "app" / kBarePlayerName}) {
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.lexically_normal().string();
-    }
-    return {};
-}
-
 // The same project always gets the same GUID, so that packing is reproducible.
 std::string GuidForProject(std::span<const uint8_t> project)
 {

@@ -20,6 +20,12 @@ int CmdInfo(const std::vector<std::string>& args);
 int CmdExtract(const std::vector<std::string>& args);
 int CmdPack(const std::vector<std::string>& args);
 int CmdCheck(const std::vector<std::string>& args);
+int CmdScan(const std::vector<std::string>& args);
+
+// The plain player (it carries no project), under the name qlxplayer-bare: beside qxd, in its
+// installed libexec folder, or in the build tree. Empty when there is none.
+inline constexpr const char* kBarePlayerName = "qlxplayer-bare";
+std::string FindBarePlayer();
 
 // Prints "qxd: message" to the standard error and returns 1 (usage errors return 2 themselves).
 int Fail(const std::string& message);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -35,6 +36,22 @@ bool WriteHostFile(const std::string& path, std::span<const uint8_t> bytes, std:
         return false;
     }
     return true;
+}
+
+std::string FindBarePlayer()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const std::filesystem::path folder = self.parent_path();
+    for (const std::filesystem::path& candidate :
+         {folder / kBarePlayerName, folder / QLX_BARE_PLAYER_FROM_BINDIR / kBarePlayerName,
+          folder / ".." / ".." / "src" / "app" / kBarePlayerName}) {
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate.lexically_normal().string();
+    }
+    return {};
 }
 
 int Fail(const std::string& message)

@@ -22,6 +22,7 @@ const Subcommand kSubcommands[] = {
     {"info", qlx::qxd::CmdInfo, "info [--json] FILE          (a project or a stand-alone file)"},
     {"extract", qlx::qxd::CmdExtract, "extract GAME.exe -o OUT.qxd (the project of a stand-alone file)"},
     {"pack", qlx::qxd::CmdPack, "pack IN.qxd -o GAME [--one-instance] [--guid G] [--player FILE]"},
+    {"scan", qlx::qxd::CmdScan, "scan FOLDER [--json FILE] [--html DIR] [--player FILE] (what plays, what is missing)"},
     {"check", qlx::qxd::CmdCheck, "check DESCRIPTION | check --script FILE (the player's parser on scripts)"},
 };
 
