@@ -16,7 +16,17 @@ bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::str
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    // One read of the whole file: a collection scan reads many large ones.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size >= 0) {
+        bytes.resize(size_t(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(size_t(in.gcount()));
+    } else {
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     if (in.bad()) {
         error = "cannot read " + path;
         return false;

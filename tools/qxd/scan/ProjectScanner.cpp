@@ -71,8 +71,9 @@ bool HasObjectOfKind(const CPageManager& pages, int32_t kind)
 // Resolves the named files of one loaded project.
 class CResolver {
 public:
-    CResolver(CHostFileSystem files, const CPathMacros& macros, const CEmbeddedFileList& embedded, IMachineProbes& probes)
-        : m_files(std::move(files)), m_macros(macros), m_embedded(embedded), m_probes(probes)
+    CResolver(CHostFileSystem files, const CPathMacros& macros, const CEmbeddedFileList& embedded, IMachineProbes& probes,
+              CProjectScanner& scanner)
+        : m_files(std::move(files)), m_macros(macros), m_embedded(embedded), m_probes(probes), m_scanner(scanner)
     {
     }
 
@@ -116,7 +117,7 @@ public:
         }
         file.expanded = Utf8(expanded);
         if (reference.kind == EReferenceKind::ListItem) {
-            const bool listFile = expanded.find('.') != std::string::npos && m_files.IsFile(expanded);
+            const bool listFile = expanded.find('.') != std::string::npos && IsFile(expanded);
             // Any other item is text for the list, unless it plainly is a path.
             if (!listFile && text.find('<') == std::string::npos && expanded.find(":\\") != 1)
                 return std::nullopt;
@@ -134,13 +135,14 @@ public:
             return Program(std::move(file), expanded);
         const bool folder = reference.kind == EReferenceKind::Folder;
         const bool either = reference.kind == EReferenceKind::Document;
-        const bool exists = folder ? m_files.IsFolder(expanded) : either ? m_files.Exists(expanded) : m_files.IsFile(expanded);
+        const CProjectScanner::SLookup& found = m_scanner.LookUp(m_files, expanded);
+        const bool exists = found.exists && (either || found.isFolder == folder);
         if (!exists) {
             file.state = EFileState::Missing;
             return file;
         }
         file.state = EFileState::Found;
-        file.hostPath = m_files.ToHost(expanded).value_or(std::string());
+        file.hostPath = found.host.value_or(std::string());
         if (reference.kind == EReferenceKind::Media)
             if (std::optional<std::string> problem = m_probes.MediaProblem(file.hostPath))
                 mediaProblems.push_back(file.written + ": " + *problem);
@@ -149,6 +151,12 @@ public:
 
 private:
     std::string Utf8(std::string_view text) const { return m_files.CodePage().ToUtf8(text); }
+
+    bool IsFile(const std::string& windowsPath)
+    {
+        const CProjectScanner::SLookup& found = m_scanner.LookUp(m_files, windowsPath);
+        return found.exists && !found.isFolder;
+    }
 
     // ExternalWindow programs of Windows run through the launcher too.
     static bool IsWindowsProgram(std::string_view path, EReferenceKind kind)
@@ -161,21 +169,21 @@ private:
 
     std::optional<SNamedFile> Program(SNamedFile file, const std::string& expanded)
     {
-        const SRunPlan plan = m_probes.PlanRun(m_files, expanded);
+        const SRunPlan& plan = m_scanner.PlanRun(m_files, expanded);
         switch (plan.kind) {
         case SRunPlan::Missing:
             file.state = EFileState::Missing;
             return file;
         case SRunPlan::NoWine:
             windowsProgramsWithoutWine.insert(Utf8(FileNameOfPath(expanded)));
-            if (!m_files.IsFile(expanded)) {
+            if (!IsFile(expanded)) {
                 file.state = EFileState::Missing;
                 return file;
             }
             break;
         case SRunPlan::WindowsProgram:
             // A bare name that is no file here is left to Wine, which has programs of its own.
-            if (!m_files.IsFile(expanded)) {
+            if (!IsFile(expanded)) {
                 file.state = EFileState::Found;
                 file.hostPath = "(Wine's own " + Utf8(expanded) + ")";
                 return file;
@@ -205,6 +213,7 @@ private:
     const CPathMacros& m_macros;
     const CEmbeddedFileList& m_embedded;
     IMachineProbes& m_probes;
+    CProjectScanner& m_scanner;
 };
 
 std::string Joined(const std::set<std::string>& names)
@@ -265,7 +274,7 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
     macros.SetSystemFolder(files.SystemFolder());
     macros.SetTempFolder(files.TempFolder());
 
-    CResolver resolver(files, macros, pages.embeddedFiles, m_probes);
+    CResolver resolver(files, macros, pages.embeddedFiles, m_probes, *this);
     for (const SFileReference& reference : FindNamedFiles(pages))
         if (std::optional<SNamedFile> file = resolver.Resolve(reference))
             report.files.push_back(std::move(*file));
@@ -285,6 +294,33 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
     report.gaps.insert(report.gaps.end(), report.lacks.begin(), report.lacks.end());
     report.verdict = report.gaps.empty() ? EVerdict::PlaysFully : EVerdict::PlaysWithGaps;
     return report;
+}
+
+const CProjectScanner::SLookup& CProjectScanner::LookUp(const CHostFileSystem& files, const std::string& windowsPath)
+{
+    const std::string key = files.FullPath(windowsPath).value_or(windowsPath);
+    auto known = m_lookups.find(key);
+    if (known != m_lookups.end())
+        return known->second;
+    SLookup lookup;
+    lookup.host = files.ToHost(windowsPath);
+    std::error_code error;
+    const std::filesystem::file_status status =
+        lookup.host ? std::filesystem::status(*lookup.host, error) : std::filesystem::file_status();
+    lookup.exists = std::filesystem::exists(status);
+    lookup.isFolder = std::filesystem::is_directory(status);
+    return m_lookups.emplace(key, std::move(lookup)).first->second;
+}
+
+const SRunPlan& CProjectScanner::PlanRun(const CHostFileSystem& files, const std::string& program)
+{
+    // A bare name is looked for on the search path, wherever the project is.
+    const bool bare = program.find_first_of("\\/:") == std::string::npos;
+    const std::string key = bare ? program : files.FullPath(program).value_or(program);
+    auto known = m_plans.find(key);
+    if (known != m_plans.end())
+        return known->second;
+    return m_plans.emplace(key, m_probes.PlanRun(files, program)).first->second;
 }
 
 std::string_view VerdictName(EVerdict verdict)

@@ -9,6 +9,8 @@
 
 #include "platform/files/HostFileSystem.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace qlx::scan {
@@ -22,9 +24,22 @@ public:
     // hostPath: the file; shownPath: how the report names it.
     SProjectReport Scan(const std::string& hostPath, const std::string& shownPath);
 
+    // What a look-up found for one full Windows path.
+    struct SLookup {
+        std::optional<std::string> host;   // the host path, existing or not
+        bool exists = false;
+        bool isFolder = false;
+    };
+    // The projects of a collection name the same files over and over: each full path is looked
+    // up once a scan (and each program planned once).
+    const SLookup& LookUp(const CHostFileSystem& files, const std::string& windowsPath);
+    const SRunPlan& PlanRun(const CHostFileSystem& files, const std::string& program);
+
 private:
     const CHostFileSystem& m_files;
     IMachineProbes& m_probes;
+    std::map<std::string, SLookup> m_lookups;
+    std::map<std::string, SRunPlan> m_plans;
 };
 
 } // namespace qlx::scan
