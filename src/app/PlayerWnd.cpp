@@ -1,6 +1,7 @@
 // Loading projects, the window's initialisation, the paint path, and the exit and close paths.
 
 #include "app/PlayerWnd.h"
+#include "app/StandAlone.h"
 
 #include "app/CursorFile.h"
 #include "app/PlayerMedia.h"
@@ -311,6 +312,20 @@ bool CPlayerWnd::OpenProjectFile(std::string_view windowsPath)
         return false;
     StopRunningProject();
     return ReadProject(*bytes);
+}
+
+bool CPlayerWnd::OpenStandAloneFile(std::string_view windowsPath)
+{
+    if (!m_services.files)
+        return false;
+    std::optional<std::vector<uint8_t>> bytes = m_services.files->ReadFile(windowsPath);
+    if (!bytes)
+        return false;
+    SStandAloneResult standAlone = ReadStandAloneBytes(*bytes);
+    if (!standAlone.ok())
+        return false;
+    StopRunningProject();
+    return ReadProject(standAlone.project);
 }
 
 void CPlayerWnd::ForgetInputState()

@@ -291,6 +291,7 @@ public:
     void OnMove(SPoint topLeft) override;
     void OnSize(SSize clientSize) override;
     void OnFocusLost() override;
+    void OnFileDropped(const std::string& hostPath) override;
 
     // --- IScriptHost (PlayerWndHost.cpp)
     bool WindowExists() const override { return !m_destroyed; }
@@ -349,6 +350,11 @@ private:
     void HandleWebRequest();
     void RunScriptText(std::string_view text, bool showErrors);
     void LoadCustomCursors();
+
+    // PlayerWndMessages.cpp: the project is replaced by another once every script has stopped
+    // (timer 999), after the current page's exit script; a stand-alone file gives its project.
+    void ReplaceProjectSoon(const std::string& windowsPath, bool standAlone);
+    bool OpenStandAloneFile(std::string_view windowsPath);
 
     // PlayerWndKeys.cpp: Alt+Enter and Ctrl+Alt+plus or minus, when no key script took the key.
     bool WindowControlKey(int virtualKey);
@@ -426,6 +432,7 @@ private:
     std::vector<std::string> m_arguments;
     std::string m_pendingProjectPath;
     std::string m_pendingStartPage;
+    bool m_pendingStandAlone = false;
     uintptr_t m_activationAtom = 0;
     std::map<uintptr_t, std::string> m_atoms;   // the global atoms of the original
     uintptr_t m_nextAtom = 0xC000;

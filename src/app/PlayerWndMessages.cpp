@@ -2,6 +2,7 @@
 // deferred placement, the frame line) and the activation by a second copy.
 
 #include "app/PlayerWnd.h"
+#include "app/ProjectFile.h"
 
 #include "app/CommandLine.h"
 #include "app/PlayerWndBridges.h"
@@ -190,16 +191,36 @@ void CPlayerWnd::Activate(const std::string& exeFileName, const std::string& com
         m_services.loop->PostMessage(kMsgDeleteAtom, lineAtom);
         return finish();
     }
+    ReplaceProjectSoon(path, false);
+    finish();
+}
+
+void CPlayerWnd::ReplaceProjectSoon(const std::string& windowsPath, bool standAlone)
+{
     if (m_pages && m_pages->CurrentPage()) {
         CPage* page = m_pages->CurrentPage();
         RunScript(page->exitScript, page->name);
     }
     m_runner->AbortScripts();
-    m_pendingProjectPath = path;
+    m_pendingProjectPath = windowsPath;
     m_pendingStartPage.clear();
+    m_pendingStandAlone = standAlone;
     m_runner->SetScriptRunning(false);
     m_services.loop->SetTimer(kTimerProjectLoad, 100);
-    finish();
+}
+
+void CPlayerWnd::OnFileDropped(const std::string& hostPath)
+{
+    // A project or stand-alone file replaces the project as a same-window RunQXD does; anything
+    // else is said in a box and the project plays on.
+    const SProjectFileCheck check = CheckProjectFile(hostPath);
+    if (check.kind == EProjectFileKind::Unusable) {
+        ShowMessage(m_services.codePage.FromUtf8(check.problem));
+        return;
+    }
+    std::optional<std::string> windowsPath = m_services.files ? m_services.files->ToWindows(hostPath) : std::nullopt;
+    if (windowsPath)
+        ReplaceProjectSoon(*windowsPath, check.kind == EProjectFileKind::StandAlone);
 }
 
 } // namespace qlx

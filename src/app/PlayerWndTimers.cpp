@@ -123,8 +123,9 @@ void CPlayerWnd::ProjectLoadTimerFired()
         return;
     const std::string path = std::exchange(m_pendingProjectPath, std::string());
     const std::string startPage = std::exchange(m_pendingStartPage, std::string());
+    const bool standAlone = std::exchange(m_pendingStandAlone, false);
     QImage oldPicture = m_services.window->Frame().copy();
-    if (!OpenProjectFile(path)) {
+    if (!(standAlone ? OpenStandAloneFile(path) : OpenProjectFile(path))) {
         // A file that cannot be read leaves the running project as it was, able to run scripts.
         if (!m_closed && m_pages && m_pages->CurrentPage())
             m_runner->ClearAbortRequest();

@@ -11,6 +11,7 @@
 #include "platform/Geometry.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qlx {
 
@@ -57,6 +58,8 @@ public:
     virtual void OnMove(SPoint topLeft) {}
     virtual void OnSize(SSize clientSize) {}
     virtual void OnFocusLost() {}
+    // A file was dropped on the window (its host path, UTF-8).
+    virtual void OnFileDropped(const std::string& hostPath) {}
 };
 
 // One input event as a back end hands it to the loop: the headless runner schedules these, the

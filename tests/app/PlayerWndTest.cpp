@@ -3,9 +3,12 @@
 
 #include "PlayerWndFixture.h"
 
+#include "app/StandAlone.h"
 #include "platform/VirtualKeys.h"
 #include "platform/files/PlayerSettings.h"
 #include "script/ScriptParser.h"
+
+#include <QFile>
 
 namespace qlx {
 namespace {
@@ -144,6 +147,50 @@ TEST_F(PlayerWndTest, WindowControlsTakeTheKeysThePageLeavesAndAreRemembered)
     const CPlayerSettings stored = CPlayerSettings::Load(settingsPath);
     EXPECT_EQ(stored.Integer("window.test", "scale", 0), 2);
     EXPECT_TRUE(stored.Bool("window.test", "full_screen", false));
+}
+
+TEST_F(PlayerWndTest, ADroppedProjectOrStandAloneFileReplacesTheProject)
+{
+    auto write = [this](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = (dir.path() + "/" + QString::fromStdString(name)).toStdString();
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        return path;
+    };
+    CProjectBuilder dropped;
+    dropped.Page().name = "Dropped";
+    const std::string project = write("dropped.qxd", dropped.Build());
+    CProjectBuilder packed;
+    packed.Page().name = "Packed";
+    std::vector<uint8_t> game = {'\x7f', 'E', 'L', 'F'};
+    const std::vector<uint8_t> packedProject = packed.Build();
+    game.insert(game.end(), packedProject.begin(), packedProject.end());
+    const std::vector<uint8_t> trailer = BuildStandAloneTrailer(false, "{00000000-0000-0000-0000-000000000001}",
+                                                                uint32_t(packedProject.size()));
+    game.insert(game.end(), trailer.begin(), trailer.end());
+    const std::string standAlone = write("game", game);
+    const std::string notes = write("notes.txt", {'h', 'i'});
+
+    CProjectBuilder first;
+    first.Page().name = "First";
+    SetScript(first.Page().exitScript, "left = left + 1");
+    Start(first);
+    loop.RunFor(50);
+
+    player->OnFileDropped(notes);
+    loop.RunFor(200);
+    EXPECT_EQ(log.back(), "message-box game | " + notes + " is not a project file -> 1");
+    EXPECT_EQ(player->PageManager()->CurrentPage()->name, "First") << "the project plays on";
+
+    player->OnFileDropped(project);
+    loop.RunFor(200);
+    EXPECT_EQ(player->PageManager()->CurrentPage()->name, "Dropped");
+    EXPECT_EQ(Number("left"), 1) << "the page's exit script ran first";
+
+    player->OnFileDropped(standAlone);
+    loop.RunFor(200);
+    EXPECT_EQ(player->PageManager()->CurrentPage()->name, "Packed");
 }
 
 TEST_F(PlayerWndTest, RememberedPositionComesBackAndTheTopLeftCornerWaitsForStartUp)

@@ -159,6 +159,38 @@ TEST_F(RealWindowTest, RememberedPositionIsWhereTheWindowIs)
     }
 }
 
+TEST_F(RealWindowTest, ThePlayersBoxesOpenCentredOnItsWindow)
+{
+    CProjectBuilder project;
+    project.settings.title = "Boxed";
+    project.settings.pageWidth = 240;
+    project.settings.pageHeight = 160;
+    project.settings.rememberPosition = true;
+    project.settings.settingsSection = "Box test";
+    // The window stands away from the screen's centre, so that a box centred on the screen is told
+    // from one centred on the window.
+    CProfileStore profile = CProfileStore::CreateDefault();
+    ASSERT_TRUE(profile.WriteProfileInt("Box test", "X", 30));
+    ASSERT_TRUE(profile.WriteProfileInt("Box test", "Y", 40));
+    SetScript(project.Page().startScript, "RunScriptCode(\"Bogus()\", \"1\")");   // the player's own script-error box
+    const uint32_t window = Play(project);
+    ASSERT_NE(window, 0u) << PlayerOutput();
+    const uint32_t box = display.WaitForWindow("qlxplayer-bare");
+    ASSERT_NE(box, 0u) << PlayerOutput();
+    std::optional<SRect> outer, boxFrame;
+    const bool centred = display.WaitUntil([&] {
+        outer = display.FrameRect(window);
+        boxFrame = display.FrameRect(box);
+        if (!outer || !boxFrame || outer->left != 30)
+            return false;
+        const int dx = (outer->left + outer->right) / 2 - (boxFrame->left + boxFrame->right) / 2;
+        const int dy = (outer->top + outer->bottom) / 2 - (boxFrame->top + boxFrame->bottom) / 2;
+        return std::abs(dx) <= 2 && std::abs(dy) <= 2;
+    });
+    EXPECT_TRUE(centred) << "window at " << (outer ? outer->left : -1) << ", " << (outer ? outer->top : -1)
+                         << "; box at " << (boxFrame ? boxFrame->left : -1) << ", " << (boxFrame ? boxFrame->top : -1);
+}
+
 #endif
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -52,6 +54,27 @@ void CQtDialogs::SetPathConverters(TToHost toHost, TToWindows toWindows)
     m_toWindows = toWindows ? std::move(toWindows)
                             : TToWindows([this](const QString& p) { return m_codePage.FromUnicode(p); });
 }
+
+namespace {
+
+// The player's boxes open centred on its window (on the screen before the window shows), where the
+// eye already is, rather than where a window manager would put a new window.
+void CentreOn(QWidget& box, const QWidget* owner)
+{
+    box.adjustSize();
+    const QWidget* window = owner ? owner->window() : nullptr;
+    QRect area;
+    if (window && window->isVisible())
+        area = window->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    const QSize size = box.frameGeometry().size();
+    box.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+} // namespace
 
 void CQtDialogs::CancelOpenDialogs()
 {
@@ -122,6 +145,7 @@ int CQtDialogs::MessageBox(const SMessageBox& box)
         });
         timer.start(int(std::min<uint32_t>(box.timeoutMs, 0x7FFFFFFF)));
     }
+    CentreOn(mb, m_owner);
     mb.exec();
     timer.stop();
     if (timedOut)

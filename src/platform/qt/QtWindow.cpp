@@ -6,6 +6,10 @@
 #include "platform/VirtualKeys.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -221,6 +225,36 @@ protected:
         return QWidget::event(event);
     }
 
+    // A file dropped from a file manager: the first local file is handed to the player.
+    static QString DroppedFile(const QMimeData* data)
+    {
+        if (!data || !data->hasUrls())
+            return {};
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return url.toLocalFile();
+        return {};
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!DroppedFile(event->mimeData()).isEmpty())
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (!DroppedFile(event->mimeData()).isEmpty())
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        const QString path = DroppedFile(event->mimeData());
+        IWindowHandler* handler = Handler();
+        if (path.isEmpty() || !handler)
+            return;
+        event->acceptProposedAction();
+        handler->OnFileDropped(path.toStdString());
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         CQtMessageLoop* loop = m_owner.loop();
@@ -265,6 +299,7 @@ private:
 
 CQtWindow::CQtWindow() : m_widget(std::make_unique<CClientWidget>(*this))
 {
+    m_widget->setAcceptDrops(true);
     m_cursorTimer = new QTimer(m_widget.get());
     m_cursorTimer->setSingleShot(true);
     QObject::connect(m_cursorTimer, &QTimer::timeout, m_widget.get(), [this] { NextCursorFrame(); });
