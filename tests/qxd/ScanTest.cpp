@@ -235,6 +235,12 @@ TEST_F(Scan, WhatTheMachineLacksMakesGaps)
         {true, true, false, false, {"an X11 display, for its external program windows"}},
         {true, true, true, true, {"a GStreamer plug-in for <SrcDir>tune.mid: no decoder for audio/midi"}},
     };
+    // A file GStreamer takes but cannot read is a gap of the file's, not something the machine lacks.
+    probes.mediaProblems["tune.mid"] = "Stream contains no data.";
+    const scan::SProjectReport damaged = ScanFile(Disc("lacks.qxd"));
+    EXPECT_TRUE(damaged.lacks.empty());
+    EXPECT_EQ(damaged.gaps, (std::vector<std::string>{"missing <SrcDir>missing.swf (Flash object, page \"Page 1\", object \"Movie\")",
+                                                      "cannot play <SrcDir>tune.mid: Stream contains no data."}));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wine << c.ruffle << c.x11 << c.media);
         probes.wine = c.wine;

@@ -28,6 +28,16 @@ bool IsAddress(std::string_view text)
     return lower == "browser";
 }
 
+// GStreamer says so when no installed element takes the format; any other failure is the file's.
+bool IsMissingPlugin(std::string_view problem)
+{
+    const std::string lower = LowerAsciiCopy(problem);
+    for (std::string_view sign : {"missing a plug-in", "no decoder", "no suitable plugin", "missing plugin"})
+        if (lower.find(sign) != std::string::npos)
+            return true;
+    return false;
+}
+
 // The commands and objects of every page, the master page and the master layer.
 void CountContents(const CPageManager& pages, SProjectReport& report)
 {
@@ -175,11 +185,12 @@ private:
             file.state = EFileState::Missing;
             return file;
         case SRunPlan::NoWine:
-            windowsProgramsWithoutWine.insert(Utf8(FileNameOfPath(expanded)));
+            // A program that is not there is a gap of its own, whatever would run it.
             if (!IsFile(expanded)) {
                 file.state = EFileState::Missing;
                 return file;
             }
+            windowsProgramsWithoutWine.insert(Utf8(FileNameOfPath(expanded)));
             break;
         case SRunPlan::WindowsProgram:
             // A bare name that is no file here is left to Wine, which has programs of its own.
@@ -289,8 +300,14 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
         report.lacks.push_back("Ruffle, for its Flash movies");
     if (HasObjectOfKind(pages, kKindExternalWindow) && !m_probes.HasX11Display())
         report.lacks.push_back("an X11 display, for its external program windows");
-    for (const std::string& problem : resolver.mediaProblems)
-        report.lacks.push_back("a GStreamer plug-in for " + problem);
+    std::vector<std::string> damagedMedia;
+    for (const std::string& problem : resolver.mediaProblems) {
+        if (IsMissingPlugin(problem))
+            report.lacks.push_back("a GStreamer plug-in for " + problem);
+        else
+            damagedMedia.push_back("cannot play " + problem);
+    }
+    report.gaps.insert(report.gaps.end(), damagedMedia.begin(), damagedMedia.end());
     report.gaps.insert(report.gaps.end(), report.lacks.begin(), report.lacks.end());
     report.verdict = report.gaps.empty() ? EVerdict::PlaysFully : EVerdict::PlaysWithGaps;
     return report;

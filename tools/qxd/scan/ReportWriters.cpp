@@ -48,7 +48,7 @@ std::string Html(std::string_view text)
 constexpr const char* kHtmlStyle = R"(body{font-family:sans-serif;margin:1.5em;color:#222}
 h1{font-size:1.4em}section{display:flex;gap:1.2em;border-top:1px solid #ccc;padding:1em 0}
 .thumb{flex:0 0 320px}.thumb img{max-width:320px;border:1px solid #999}
-.none{width:320px;height:120px;background:#eee;color:#777;display:flex;align-items:center;justify-content:center;text-align:center}
+.none{width:320px;min-height:120px;box-sizing:border-box;padding:8px;background:#eee;color:#777;display:flex;align-items:center;justify-content:center;text-align:center;overflow-wrap:anywhere}
 table{border-collapse:collapse}td,th{padding:2px 8px;vertical-align:top;text-align:left}
 th{color:#555;font-weight:normal}.verdict{font-weight:bold;padding:1px 6px;border-radius:3px}
 .plays_fully{background:#cfc}.plays_with_gaps{background:#fe9}.does_not_load{background:#fbb}

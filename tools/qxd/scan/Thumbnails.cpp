@@ -42,10 +42,12 @@ std::optional<std::string> CThumbnails::Make(const std::string& projectHost, con
     environment.insert("PATH", scratch.filePath("bin"));
     QProcess player;
     player.setProcessEnvironment(environment);
-    player.setWorkingDirectory(QFileInfo(QString::fromStdString(projectHost)).absolutePath());
+    // The player starts in the project's folder, as it does when the project is opened from there.
+    const QFileInfo project(QString::fromStdString(projectHost));
+    player.setWorkingDirectory(project.absolutePath());
     // The project's own time is bounded too, so that a waiting start script ends in virtual time.
     player.start(QString::fromStdString(m_player),
-                 {"--headless", "--max-time", "2000", "--screenshot", shot, "--", QString::fromStdString(projectHost)});
+                 {"--headless", "--max-time", "2000", "--screenshot", shot, "--", project.absoluteFilePath()});
     if (!player.waitForStarted(m_timeoutMs))
         return "the player " + m_player + " did not start";
     player.closeWriteChannel();
