@@ -1,6 +1,7 @@
 #include "system/ProcessStart.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/files/PlayerSettings.h"
 #include "platform/headless/HeadlessDialogs.h"
 
 #include <cerrno>
@@ -187,6 +188,25 @@ std::optional<std::string> FindProgramOnPath(std::string_view name)
             return std::nullopt;
         folders.remove_prefix(colon + 1);
     }
+}
+
+std::vector<std::string> WineCommand(const CPlayerSettings* settings)
+{
+    if (settings) {
+        if (std::optional<std::string> configured = settings->Text("system", "wine")) {
+            std::vector<std::string> words = SplitCommandArguments(*configured);
+            if (!words.empty()) {
+                if (std::optional<std::string> found = FindProgramOnPath(words.front()))
+                    words.front() = *found;
+                else
+                    words.clear();
+            }
+            return words;
+        }
+    }
+    if (std::optional<std::string> found = FindProgramOnPath("wine"))
+        return {*found};
+    return {};
 }
 
 std::vector<std::string> SplitCommandArguments(std::string_view raw)

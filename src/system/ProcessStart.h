@@ -16,6 +16,8 @@
 
 namespace qlx {
 
+class CPlayerSettings;
+
 struct SProcessCommand {
     std::string program;                 // host path, or a name looked up on the PATH (UTF-8)
     std::vector<std::string> arguments;  // after the program name
@@ -61,6 +63,11 @@ std::string LaunchLogLine(int mode, std::string_view program, std::string_view p
 // The host path of an executable file named `name` on the PATH; a name holding "/" is taken as it
 // is when it is an executable file.
 std::optional<std::string> FindProgramOnPath(std::string_view name);
+
+// The command that runs Windows programs: the words of the setting system.wine (its first word
+// found on the PATH), else "wine" on the PATH; empty when there is none (also when the setting is
+// empty).
+std::vector<std::string> WineCommand(const CPlayerSettings* settings);
 
 // Splits a command line the way the player always split one: blanks and tabs separate arguments
 // outside double quotes; a double quote toggles quoting and is dropped, two in a row give one

@@ -165,6 +165,7 @@ uint64_t TimedPass(int milliseconds, bool overhead)
 }
 #endif
 
+#ifndef QLX_HAVE_CPUID
 void ReadProcCpuInfo(CProcessorInfo& info)
 {
     std::ifstream in("/proc/cpuinfo");
@@ -188,6 +189,7 @@ void ReadProcCpuInfo(CProcessorInfo& info)
     }
     info.vendor = CProcessorInfo::VendorCode(info.vendorText);
 }
+#endif
 
 } // namespace
 

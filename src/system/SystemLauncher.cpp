@@ -74,21 +74,7 @@ std::string CSystemLauncher::NewCopyCommandLine(std::string_view project, std::s
 
 std::vector<std::string> CSystemLauncher::WineCommand() const
 {
-    if (m_services.settings) {
-        if (std::optional<std::string> configured = m_services.settings->Text("system", "wine")) {
-            std::vector<std::string> words = SplitCommandArguments(*configured);
-            if (!words.empty()) {
-                if (std::optional<std::string> found = FindProgramOnPath(words.front()))
-                    words.front() = *found;
-                else
-                    words.clear();
-            }
-            return words;
-        }
-    }
-    if (std::optional<std::string> found = FindProgramOnPath("wine"))
-        return {*found};
-    return {};
+    return qlx::WineCommand(m_services.settings);
 }
 
 std::optional<std::string> CSystemLauncher::HostPath(std::string_view program) const

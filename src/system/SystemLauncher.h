@@ -65,8 +65,7 @@ public:
     // would start.
     SRunPlan PlanRun(std::string_view program, std::string_view programParameters) const;
 
-    // The Wine command of the settings (system.wine, split into words), else "wine" on the PATH;
-    // empty when there is none.
+    // The Wine command of this launcher's settings (see qlx::WineCommand).
     std::vector<std::string> WineCommand() const;
 
     // The command line a new copy gets: the project in double quotes and, when there is a

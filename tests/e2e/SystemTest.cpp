@@ -197,6 +197,21 @@ TEST_F(SystemTest, FilesLoadTextAndClipboard)
     EXPECT_EQ(r.Text("text$"), "hello");
 }
 
+TEST_F(SystemTest, InstalledFontsJoinTheRunAndBadFilesAreReported)
+{
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!QFileInfo::exists(QString::fromStdString(font)))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    QFile::copy(QString::fromStdString(font), QString::fromStdString(Folder() + "/extra.ttf"));
+    WriteFile("broken.ttf", "not a font");
+    const SRunResult r = RunScript("InstallFont(\"" + Win("extra.ttf") + "\")\nInstallFont(\"" + Win("broken.ttf") + "\")\n"
+                                   "InstallFont(\"" + Win("none.ttf") + "\")\n");
+    const std::vector<std::string> boxes = r.Lines("message-box ");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("| Error, Cannot create Font resource \\n" + EscapeForLog(Win("broken.ttf")) + " -> 1"), std::string::npos);
+    EXPECT_NE(boxes[1].find("| Error, Cannot create Font resource \\n" + EscapeForLog(Win("none.ttf")) + " -> 1"), std::string::npos);
+}
+
 TEST_F(SystemTest, CopyFileMakesTheFolderChainButNeverThroughALink)
 {
     WriteFile("src.txt", "payload");
