@@ -39,6 +39,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -125,6 +126,22 @@ struct CPlayerApp::SBackEnd {
     }
 };
 
+// Clicks, keys and the wheel go nowhere while the player waits for a program, in the page and in
+// its child windows alike.
+struct SInputSwallow : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::Wheel:
+        case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::ShortcutOverride:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 struct CPlayerApp::SRun {
     SPlayerOptions options;
     CCodePage codePage;
@@ -148,6 +165,7 @@ struct CPlayerApp::SRun {
     CSingleInstance instance;
     CPathMacros macros;
     std::optional<CProfileStore> profile;
+    SInputSwallow inputSwallow;
     std::unique_ptr<IProgramWindows> programWindows;
     std::optional<CSystemLauncher> launcher;
     std::optional<CFlashInstallation> flash;
@@ -480,10 +498,19 @@ SLauncherServices CPlayerApp::LauncherServices(SRun& run)
     if (!run.options.headless) {
         // While a program is waited for the window paints and its close box works, but clicks and
         // keys are not taken.
-        IMessageLoop* loop = run.backEnd.loop;
+        CQtMessageLoop* loop = run.backEnd.qtLoop.get();
         launch.keepWaiting = [loop] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            // Not ExcludeUserInputEvents: Qt counts the close box among the input it would hold back.
+            QCoreApplication::processEvents();
             return !loop->QuitRequested();
+        };
+        SInputSwallow* swallow = &run.inputSwallow;
+        launch.holdWhileWaiting = [loop, swallow](bool waiting) {
+            loop->Hold(waiting, true);
+            if (waiting)
+                QCoreApplication::instance()->installEventFilter(swallow);
+            else
+                QCoreApplication::instance()->removeEventFilter(swallow);
         };
         launch.openWithDesktop = [](const std::string& hostPath) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(hostPath)));

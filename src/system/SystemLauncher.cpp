@@ -178,6 +178,30 @@ uint32_t CSystemLauncher::LaunchTarget(std::string_view program, std::string_vie
     }
 }
 
+namespace {
+
+// The window's messages wait while the player waits for a program, however the wait ends.
+class CWaitHold {
+public:
+    explicit CWaitHold(const std::function<void(bool)>& hold) : m_hold(hold)
+    {
+        if (m_hold)
+            m_hold(true);
+    }
+    ~CWaitHold()
+    {
+        if (m_hold)
+            m_hold(false);
+    }
+    CWaitHold(const CWaitHold&) = delete;
+    CWaitHold& operator=(const CWaitHold&) = delete;
+
+private:
+    const std::function<void(bool)>& m_hold;
+};
+
+} // namespace
+
 uint32_t CSystemLauncher::Run(const std::string& program, const std::string& parameters)
 {
     SLaunchOptions options = ParseLaunchOptions(parameters);
@@ -208,6 +232,7 @@ uint32_t CSystemLauncher::Run(const std::string& program, const std::string& par
         return 0;
     }
     CChildProcess& process = *started.process;
+    const CWaitHold hold(m_services.holdWhileWaiting);
     if (options.raise != ERaiseMode::None || options.show != EShowMode::Normal)
         ArrangeWindow(process, plan, runningBefore, options);
     if (!options.wait) {

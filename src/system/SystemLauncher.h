@@ -39,6 +39,9 @@ struct SLauncherServices {
     // window of a new program is looked for: lets the window paint. False ends the wait (the
     // player closes). Empty: the wait blocks until the program ends.
     std::function<bool()> keepWaiting;
+    // Called with true when such a wait begins and with false when it ends: the window's timers,
+    // posted messages and input wait meanwhile (the close box excepted).
+    std::function<void(bool waiting)> holdWhileWaiting;
     // Opens a host document or folder with the desktop's handler; false when there is none.
     std::function<bool(const std::string& hostPath)> openWithDesktop;
     IProgramWindows* programWindows = nullptr;   // none: show and raise modes are not applied

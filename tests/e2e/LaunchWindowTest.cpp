@@ -5,7 +5,11 @@
 
 #include <QProcess>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace qlx::e2e {
 namespace {
@@ -77,6 +81,58 @@ TEST_F(LaunchWindowTest, MaximizeFillsTheScreen)
         const std::optional<SRect> frame = display.FrameRect(window);
         return frame && frame->Width() >= 1000 && frame->Height() >= 700;
     })) << Property(window, "_NET_WM_STATE").value_or("no state");
+}
+
+// What the window manager does when the close box is clicked: WM_DELETE_WINDOW to the client.
+void RequestClose(const std::string& displayName, uint32_t window)
+{
+    xcb_connection_t* connection = xcb_connect(displayName.c_str(), nullptr);
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+TEST_F(LaunchWindowTest, WaitingForAProgramThatNeverEndsKeepsPaintingAndTheCloseBox)
+{
+    CProjectBuilder project;
+    project.settings.title = "Waiting";
+    project.settings.pageWidth = 200;
+    project.settings.pageHeight = 120;
+    project.settings.caption = true;
+    project.Page().backgroundColour = 0x0000FF;   // red
+    // A program that never ends by itself, and tells who it is so that the test can end it.
+    const std::string program = WriteFile("forever", "#!/bin/sh\necho $$ > \"" + Folder() + "/forever.pid\"\nexec sleep 600\n");
+    QFile::setPermissions(QString::fromStdString(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    SetScript(project.Page().startScript, "Run(\"Z:" + program + "\", \"WAIT\")\nafter = 1");
+    const uint32_t window = Play(project);
+    ASSERT_NE(window, 0u) << PlayerOutput();
+    // The start script is still waiting, and the page is on the screen all the same.
+    EXPECT_TRUE(display.WaitUntil([&] {
+        const QImage shot = display.Grab(window);
+        return !shot.isNull() && shot.pixel(100, 60) == qRgb(255, 0, 0);
+    }));
+    RequestClose(display.Name(), window);
+    EXPECT_TRUE(display.WaitUntil([&] { return display.FindWindow("Waiting") == 0; })) << PlayerOutput();
+    QFile pidFile(QString::fromStdString(Folder() + "/forever.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLong());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the program goes on after the player closed";
+    ::kill(pid, SIGTERM);
 }
 
 #endif

@@ -187,12 +187,13 @@ int CQtMessageLoop::Run()
 
 void CQtMessageLoop::DeliverInput(const SInputEvent& event)
 {
-    if (!m_held)
+    if (!m_held || (m_closeGoesThrough && event.kind == SInputEvent::EKind::Close))
         m_input.Deliver(m_handler, event);
 }
 
-void CQtMessageLoop::Hold(bool held)
+void CQtMessageLoop::Hold(bool held, bool closeGoesThrough)
 {
+    m_closeGoesThrough = held && closeGoesThrough;
     if (held == m_held)
         return;
     m_held = held;

@@ -46,9 +46,10 @@ public:
     // Runs the loop until RequestQuit; returns the exit code.
     int Run();
 
-    // While held (a debugger stopped at a script line), posted messages and timer ticks wait and
-    // input is dropped; painting goes on. Releasing delivers what waited, in order, each timer once.
-    void Hold(bool held);
+    // While held (a debugger stopped at a script line, a program waited for), posted messages and
+    // timer ticks wait and input is dropped; painting goes on, and with closeGoesThrough the close
+    // box still reaches the player. Releasing delivers what waited, in order, each timer once.
+    void Hold(bool held, bool closeGoesThrough = false);
     bool Held() const { return m_held; }
     int ExitCode() const { return m_exitCode; }
 
@@ -82,6 +83,7 @@ private:
     bool m_quit = false;
     int m_exitCode = 0;
     bool m_held = false;
+    bool m_closeGoesThrough = false;
     size_t m_heldMessages = 0;            // Qt events of posted messages that came while held
     std::vector<uint32_t> m_heldTimers;   // timers that fired while held, first tick first
 };
