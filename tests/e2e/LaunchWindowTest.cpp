@@ -128,6 +128,7 @@ TEST_F(LaunchWindowTest, WaitingForAProgramThatNeverEndsKeepsPaintingAndTheClose
     RequestClose(display.Name(), window);
     EXPECT_TRUE(display.WaitUntil([&] { return display.FindWindow("Waiting") == 0; })) << PlayerOutput();
     QFile pidFile(QString::fromStdString(Folder() + "/forever.pid"));
+    ASSERT_TRUE(display.WaitUntil([&] { return pidFile.size() > 0; }));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const pid_t pid = pid_t(pidFile.readAll().trimmed().toLong());
     ASSERT_GT(pid, 0);
