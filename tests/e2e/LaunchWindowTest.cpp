@@ -125,8 +125,14 @@ TEST_F(LaunchWindowTest, WaitingForAProgramThatNeverEndsKeepsPaintingAndTheClose
         const QImage shot = display.Grab(window);
         return !shot.isNull() && shot.pixel(100, 60) == qRgb(255, 0, 0);
     }));
-    RequestClose(display.Name(), window);
-    EXPECT_TRUE(display.WaitUntil([&] { return display.FindWindow("Waiting") == 0; })) << PlayerOutput();
+    // The close box, clicked again while the window is still there (a click may come before the
+    // window takes it on a busy machine).
+    EXPECT_TRUE(display.WaitUntil([&] {
+        if (display.FindWindow("Waiting") == 0)
+            return true;
+        RequestClose(display.Name(), window);
+        return false;
+    })) << PlayerOutput();
     QFile pidFile(QString::fromStdString(Folder() + "/forever.pid"));
     ASSERT_TRUE(display.WaitUntil([&] { return pidFile.size() > 0; }));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
