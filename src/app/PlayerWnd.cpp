@@ -4,6 +4,7 @@
 #include "app/StandAlone.h"
 
 #include "app/CursorFile.h"
+#include "app/PlayerExternalWindows.h"
 #include "app/PlayerMedia.h"
 #include "app/PlayerObjects.h"
 #include "app/PlayerSystem.h"
@@ -160,6 +161,19 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     m_extensions.push_back(m_media.get());
     m_webObjects = std::make_unique<CPlayerWebObjects>(*this, m_services);
     m_extensions.push_back(m_webObjects.get());
+
+    CPlayerExternalWindows::SServices external;
+    external.runner = m_runner.get();
+    external.loop = m_services.loop;
+    external.childWindows = m_services.childWindows;
+    external.launcher = m_services.launcher;
+    external.settings = m_services.settings;
+    external.log = m_services.log;
+    external.expandPathMacros = [this](std::string_view text) { return ExpandPathMacros(text); };
+    external.codePage = m_services.codePage;
+    external.wineCommandHelper = CPlayerExternalWindows::FindWineCommandHelper();
+    m_externalWindows = std::make_unique<CPlayerExternalWindows>(external);
+    m_extensions.push_back(m_externalWindows.get());
     m_motion->SetWindowHooks(m_objects.get());
     if (m_services.bubble) {
         m_bubble = std::make_unique<CBubble>(m_services.bubble, dpiY, &m_services.codePage);

@@ -52,6 +52,7 @@ class CObjectParams;
 class CPathMacros;
 class CFlashInstallation;
 class CPlayerMedia;
+class CPlayerExternalWindows;
 class CPlayerObjects;
 class CPlayerSystem;
 class CPlayerWebObjects;
@@ -98,6 +99,8 @@ enum EPlayerTimer : uint32_t {
     kTimerTransition = 0x10001,
     // The media engine's wake (a clip's end, a new picture, sound for the sound server).
     kTimerMedia = 0x10002,
+    // The external program windows look again for programs whose window came late.
+    kTimerExternalWindows = 0x10003,
 };
 
 // Record carried by message 2250 (DeleteObject): the object goes once the running script is done.
@@ -152,6 +155,9 @@ public:
     // A mouse button on the window before the page sees it; true when taken (a window covering
     // the page takes the clicks on it).
     virtual bool OnMouseButton(EMouseButton button, bool down) { return false; }
+    // A left-button press on the page before its objects see it; true when taken (a child
+    // window that lies over the point takes it).
+    virtual bool OnPagePress(SPoint point) { return false; }
     // A screenshot is about to be taken: pictures that change with time are brought up to now.
     virtual void OnBeforeSnapshot() {}
 };
@@ -270,6 +276,7 @@ public:
     bool FullScreen() const { return m_fullScreen; }
     int ViewScale() const { return m_viewScale; }
     CPlayerMedia& Media() { return *m_media; }
+    CPlayerExternalWindows& ExternalWindows() { return *m_externalWindows; }
     // Pictures that change with time are brought up to now before a screenshot.
     void PrepareSnapshot();
     // Runs a script with an owner name through the dispatcher.
@@ -415,6 +422,7 @@ private:
     std::unique_ptr<CPlayerSystem> m_system;
     std::unique_ptr<CPlayerMedia> m_media;
     std::unique_ptr<CPlayerWebObjects> m_webObjects;
+    std::unique_ptr<CPlayerExternalWindows> m_externalWindows;
     std::unique_ptr<CObjectParams> m_objectParams;
     std::unique_ptr<CBubble> m_bubble;
     std::unique_ptr<CTooltipTracker> m_tooltips;

@@ -230,6 +230,13 @@ void CPlayerWnd::OnMouseDown(EMouseButton button, SPoint point, uint32_t keyStat
         return;
     if (!m_pages || !m_pages->CurrentPage())
         return;
+    for (IPlayerExtension* extension : m_extensions) {
+        if (extension->OnPagePress(point)) {
+            m_pressedObject = nullptr;
+            m_pressedPage = nullptr;
+            return;
+        }
+    }
     m_handPointer = false;
     CPageObject* pressed = nullptr;
     CPage* pressedPage = nullptr;

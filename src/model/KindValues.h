@@ -28,6 +28,9 @@ inline constexpr size_t kVideoSpeed = 5;         // thousandths of the normal sp
 inline constexpr size_t kEditBoxConversion = 2;  // EditBox: 1 integer, 2 real, else text only
 inline constexpr size_t kEffectMaxWidth = 2;     // Effect: the largest frame computed
 inline constexpr size_t kEffectMaxHeight = 3;
+inline constexpr size_t kExternalInset = 2;      // ExternalWindow: the host 2 pixels inside the rectangle
+inline constexpr size_t kExternalCloseOnHide = 3; // ExternalWindow: the program ends when the object hides
+inline constexpr size_t kExternalPoliteClose = 4; // ExternalWindow: asked to close rather than ended
 inline constexpr size_t kListBoxAddDropped = 5;  // ListBox: files dropped on it become items
 inline constexpr size_t kPointerShape = 5;       // the pointer shape over the object
 
@@ -86,6 +89,21 @@ inline int32_t EffectMaxWidth(const CPageObject& o)
 inline int32_t EffectMaxHeight(const CPageObject& o)
 {
     return o.kindValues[kind_value::kEffectMaxHeight];
+}
+
+inline bool ExternalWindowInset(const CPageObject& o)
+{
+    return o.kindValues[kind_value::kExternalInset] != 0;
+}
+
+inline bool ExternalWindowClosesOnHide(const CPageObject& o)
+{
+    return o.kindValues[kind_value::kExternalCloseOnHide] == 1;
+}
+
+inline bool ExternalWindowClosesPolitely(const CPageObject& o)
+{
+    return o.kindValues[kind_value::kExternalPoliteClose] != 0;
 }
 
 inline bool ListBoxAddsDroppedFiles(const CPageObject& o)

@@ -1,8 +1,8 @@
 #pragma once
-// Real child windows placed over the page: the scroll bars of a Bitmap object now, list views, web
-// views, video surfaces and windows of other programs later. The player window makes them through
-// IChildWindowFactory (Qt widgets in a real window; the headless back end keeps records that
-// screenshots and tests read). The renderer only places them, shows or hides them and gives each
+// Real child windows placed over the page: the scroll bars of a Bitmap object, list views, web
+// views, video surfaces and the hosts of windows of other programs. The player window makes them
+// through IChildWindowFactory (Qt widgets in a real window; the headless back end keeps records
+// that screenshots and tests read). The renderer only places them, shows or hides them and gives each
 // the region of it that stays visible: the page objects painted above a child window are cut out
 // of it, so the window never hides them.
 //
@@ -83,6 +83,8 @@ public:
     virtual std::optional<CRegion> ShapeRegion() const { return std::nullopt; }
 };
 
+class IProgramWindowHost;
+
 class IChildWindowFactory {
 public:
     virtual ~IChildWindowFactory() = default;
@@ -91,6 +93,10 @@ public:
     // Thickness of a scroll bar in pixels (the height of a horizontal one, the width of a vertical
     // one), as the system metric gave it.
     virtual int ScrollBarSize() const { return 16; }
+    // The host of an external program window over pageRect, hidden until shown
+    // (ProgramWindowHost.h). Null where the desktop lets no window of another program be taken
+    // in (no X11, headless): the page then shows the object's placeholder.
+    virtual std::shared_ptr<IProgramWindowHost> CreateProgramWindowHost(const SRect& pageRect) { return nullptr; }
 };
 
 } // namespace qlx

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -126,6 +128,17 @@ std::optional<uint32_t> CChildProcess::WaitForExit(int timeoutMs)
     return m_exitCode;
 }
 
+void CChildProcess::End(bool wholeGroup)
+{
+    if (m_pid <= 0 || m_exitCode)
+        return;
+    // The group goes first: its leader's id still names it while the leader is unreaped.
+    if (wholeGroup)
+        ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
+    WaitForExit(-1);
+}
+
 SProcessStart StartHostProcess(const SProcessCommand& command)
 {
     SProcessStart result;
@@ -232,6 +245,40 @@ std::vector<std::string> SplitCommandArguments(std::string_view raw)
     if (!current.empty())
         arguments.push_back(std::move(current));
     return arguments;
+}
+
+std::set<pid_t> DescendantProcesses(pid_t root)
+{
+    // Parent of every process: the fourth field of /proc/N/stat, after the name in parentheses
+    // (which may itself hold blanks and parentheses).
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent)
+            children[parent].push_back(pid_t(std::atoi(name.c_str())));
+    }
+    std::set<pid_t> found;
+    std::vector<pid_t> pending{root};
+    while (!pending.empty()) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        for (const pid_t child : children[pid])
+            if (found.insert(child).second)
+                pending.push_back(child);
+    }
+    return found;
 }
 
 std::set<pid_t> ProcessesWithImage(std::string_view imageName)

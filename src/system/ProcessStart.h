@@ -41,6 +41,9 @@ public:
     // The exit code once the program has ended (128 + the signal for one a signal ended), none
     // while it runs. Waits at most timeoutMs for the end (0: only looks; -1: until it ends).
     std::optional<uint32_t> WaitForExit(int timeoutMs);
+    // Ends the program at once (SIGKILL), and with it the other processes of its process group
+    // when asked (a program started here leads a group of its own), and reaps it.
+    void End(bool wholeGroup);
 
 private:
     void Release();
@@ -73,6 +76,9 @@ std::vector<std::string> WineCommand(const CPlayerSettings* settings);
 // outside double quotes; a double quote toggles quoting and is dropped, two in a row give one
 // literal double quote. Empty arguments are dropped.
 std::vector<std::string> SplitCommandArguments(std::string_view raw);
+
+// The processes that `root` started, and those they started, as /proc has them now.
+std::set<pid_t> DescendantProcesses(pid_t root);
 
 // Running processes whose image name (the file name of the program they run, its Windows form
 // for Windows programs under Wine) equals `imageName`, ignoring ASCII letter case.

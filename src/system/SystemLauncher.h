@@ -47,15 +47,6 @@ struct SLauncherServices {
     IProgramWindows* programWindows = nullptr;   // none: show and raise modes are not applied
 };
 
-// How a program of mode 1 is run: the host command, and the image name its process has.
-struct SRunPlan {
-    enum EKind { HostProgram, WindowsProgram, Document, Missing, NoWine } kind = Missing;
-    SProcessCommand command;
-    std::string imageName;
-    std::string hostPath;    // the program's host path (Document: the document)
-    int error = 0;           // Missing: the errno that tells why
-};
-
 class CSystemLauncher : public ILauncher {
 public:
     static constexpr uint32_t kStillActive = 259;
@@ -64,9 +55,7 @@ public:
 
     uint32_t LaunchTarget(std::string_view program, std::string_view parameters, int32_t mode) override;
 
-    // What running `program` (Windows form, macros expanded) with these program parameters
-    // would start.
-    SRunPlan PlanRun(std::string_view program, std::string_view programParameters) const;
+    SRunPlan PlanRun(std::string_view program, std::string_view programParameters) const override;
 
     // The Wine command of this launcher's settings (see qlx::WineCommand).
     std::vector<std::string> WineCommand() const;

@@ -325,6 +325,28 @@ QImage CPrivateDisplay::Grab(uint32_t window)
     return picture;
 }
 
+std::optional<pid_t> CPrivateDisplay::WindowProcess(uint32_t window)
+{
+    auto reply = Owned(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return pid_t(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
+}
+
+void CPrivateDisplay::RequestClose(uint32_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom("WM_PROTOCOLS");
+    message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}
+
 void CPrivateDisplay::RequestClientSize(uint32_t window, SSize size)
 {
     const uint32_t values[] = {uint32_t(size.cx), uint32_t(size.cy)};

@@ -67,6 +67,11 @@ public:
     // leave it; only without a window manager, which would announce its own.
     void SetWorkArea(const SRect& area);
 
+    // The process a window names as its own (_NET_WM_PID); none when it names none.
+    std::optional<pid_t> WindowProcess(uint32_t window);
+    // The close box: the window's program is asked to close it (WM_DELETE_WINDOW).
+    void RequestClose(uint32_t window);
+
     // What a user does through the window manager: size the client area, maximise.
     void RequestClientSize(uint32_t window, SSize size);
     void RequestMaximise(uint32_t window);

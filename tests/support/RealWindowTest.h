@@ -58,6 +58,13 @@ protected:
         return m_output;
     }
 
+    // Waits for the player to end by itself (its close box, its exit path); false when it still
+    // runs after the bound.
+    bool WaitForPlayerEnd(int timeoutMs = 20000)
+    {
+        return !m_player || m_player->state() == QProcess::NotRunning || m_player->waitForFinished(timeoutMs);
+    }
+
     void StopPlayer()
     {
         if (!m_player)

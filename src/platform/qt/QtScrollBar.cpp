@@ -2,6 +2,7 @@
 
 #include "platform/qt/PageChildWidget.h"
 
+#include "platform/qt/QtProgramWindowHost.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/ScrollBarWindow.h"
 
@@ -92,6 +93,11 @@ int CQtChildWindowFactory::ScrollBarSize() const
     const int pixels = style ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget) : 16;
     // The bar is placed in page pixels and scaled with the page; the metric is meant unscaled.
     return std::max(8, pixels);
+}
+
+std::shared_ptr<IProgramWindowHost> CQtChildWindowFactory::CreateProgramWindowHost(const SRect& pageRect)
+{
+    return CQtProgramWindowHost::Create(m_window, pageRect, ScrollBarSize());
 }
 
 } // namespace qlx

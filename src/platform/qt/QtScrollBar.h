@@ -65,6 +65,8 @@ public:
     }
     // The style's bar thickness, in page pixels.
     int ScrollBarSize() const override;
+    // On X11 desktops only (QtProgramWindowHost.h).
+    std::shared_ptr<IProgramWindowHost> CreateProgramWindowHost(const SRect& pageRect) override;
 
 private:
     CQtWindow& m_window;

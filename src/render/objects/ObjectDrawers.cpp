@@ -23,6 +23,7 @@ constexpr SDrawerRow kDrawers[] = {
     {kKindPolygon, DrawPolygonObject},   {kKindMetafile, DrawMetafileObject},
     {kKindParagraph, DrawParagraph},     {kKindMatrix, DrawMatrix},
     {kKindEditBox, DrawEditBox},         {kKindListBox, DrawListBox},
+    {kKindExternalWindow, DrawExternalWindowPlaceholder},
 };
 
 } // namespace

@@ -19,6 +19,7 @@ void DrawPolygonObject(SDrawContext& context, CPageObject& object);   // Polygon
 void DrawMetafileObject(SDrawContext& context, CPageObject& object);  // Metafile 14
 void DrawParagraph(SDrawContext& context, CPageObject& object);       // Paragraph 15
 void DrawMatrix(SDrawContext& context, CPageObject& object);          // Matrix 19
+void DrawExternalWindowPlaceholder(SDrawContext& context, CPageObject& object);   // ExternalWindow 24
 
 // Installs the drawer of every kind above, and of edit and list boxes, in the compositor. The kinds whose drawing needs a
 // running player (AnimatedGif, Effect) are installed by their own objects' RegisterDrawers.
