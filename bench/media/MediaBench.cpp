@@ -7,6 +7,7 @@
 // Both sides decode as fast as they can: the engine's clock is moved frame by frame, so the
 // figures say what the player costs beyond decoding, not how long 10 s of real time takes.
 
+#include "media/GstSupport.h"
 #include "media/MediaEngine.h"
 #include "platform/DrawDevice.h"
 
@@ -57,15 +58,7 @@ bool MakeClip(const std::string& path)
         g_error_free(error);
         return false;
     }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
-                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message)
-        gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    const bool ok = RunPipelineToEnd(pipeline, 120);
     gst_object_unref(pipeline);
     return ok;
 }
@@ -153,13 +146,7 @@ double PlainDecodeCpu(const std::string& path)
 {
     const double cpu = CpuSeconds();
     GstElement* pipeline = PlainPipeline(path, true);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    if (GstMessage* m = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
-                                                  GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
-        gst_message_unref(m);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    RunPipelineToEnd(pipeline, 120);
     gst_object_unref(pipeline);
     return CpuSeconds() - cpu;
 }

@@ -34,6 +34,20 @@ std::string BusErrorText(GstElement* pipeline)
     return text;
 }
 
+bool RunPipelineToEnd(GstElement* pipeline, int limitSeconds)
+{
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, GstClockTime(limitSeconds) * GST_SECOND,
+                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return ok;
+}
+
 std::string SoundFontPath()
 {
     auto isFile = [](const char* path) {

@@ -13,6 +13,9 @@ namespace qlx {
 bool EnsureGStreamer();
 // The first error waiting on the pipeline's bus (taken off it), or empty.
 std::string BusErrorText(GstElement* pipeline);
+// Plays a pipeline that writes something (a file) to its end; false on an error or after
+// `limitSeconds` of real time. The pipeline is stopped after.
+bool RunPipelineToEnd(GstElement* pipeline, int limitSeconds);
 // Called for every element a decoder adds: the MIDI synthesiser gets the General MIDI sound font.
 void ConfigureDecoderElement(GstElement* element);
 // The sound font MIDI files play with: $QLX_SOUNDFONT, else the first General MIDI font of the

@@ -11,15 +11,6 @@ namespace qlx {
 
 namespace {
 
-std::string Lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 std::string Decimal(int64_t value)
 {
     return std::to_string(value);
@@ -30,14 +21,20 @@ std::string Decimal(int64_t value)
 void RunMciObjectOperation(CMciInterpreter& mci, IScriptHost& host, CPageObject& object, std::string_view word,
                            std::optional<uint32_t> parent)
 {
-    const std::string operation = Lowered(word);
+    RunMciObjectOperation([&mci](const std::string& command) { mci.Send(command); }, host, object, word, parent);
+}
+
+void RunMciObjectOperation(const TMciSend& send, IScriptHost& host, CPageObject& object, std::string_view word,
+                           std::optional<uint32_t> parent)
+{
+    const std::string operation = MciLowered(word);
     if (object.text.empty())
         return;
     const std::string& name = object.name;
     if (operation == "close") {
         if (object.countValue == 1) {
-            mci.Send("stop " + name);
-            mci.Send("close " + name);
+            send("stop " + name);
+            send("close " + name);
             object.countValue = 0;
         }
         return;
@@ -47,25 +44,25 @@ void RunMciObjectOperation(CMciInterpreter& mci, IScriptHost& host, CPageObject&
         const std::string parentText = parent ? Decimal(*parent) : std::string();
         // Wave files get no window; the search is made on the text as written, so a one-letter
         // name such as x.wav (".wav" at position 1) is opened like a video clip.
-        const size_t wave = Lowered(object.text).find(".wav");
+        const size_t wave = MciLowered(object.text).find(".wav");
         if (wave != std::string::npos && wave >= 2) {
-            mci.Send("open " + path + " alias " + name);
+            send("open " + path + " alias " + name);
         } else {
-            mci.Send("open " + path + " alias " + name + " style child parent " + parentText);
+            send("open " + path + " alias " + name + " style child parent " + parentText);
             char numbers[64];
             std::snprintf(numbers, sizeof numbers, "%d %d %d %d", object.rect.left, object.rect.top,
                           object.rect.right - object.rect.left, object.rect.bottom - object.rect.top);
-            mci.Send("put " + name + " window at " + numbers);
-            mci.Send("window " + name + " state hide");
+            send("put " + name + " window at " + numbers);
+            send("window " + name + " state hide");
         }
         object.countValue = 1;
     }
     if (operation == "play")
-        mci.Send("play " + name);
+        send("play " + name);
     else if (operation == "pause")
-        mci.Send("pause " + name);
+        send("pause " + name);
     else if (operation == "stop")
-        mci.Send("stop " + name);
+        send("stop " + name);
 }
 
 void RegisterMciCommands(CScriptRunner& runner, CMciInterpreter& mci)

@@ -8,15 +8,6 @@ namespace qlx {
 
 namespace {
 
-std::string Lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 bool HasPictures(std::string_view type)
 {
     return type == "avivideo" || type == "mpegvideo";
@@ -87,7 +78,7 @@ std::string MciDeviceTypeOfFile(std::string_view path)
     const size_t slash = path.find_last_of("\\/");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string_view::npos ? std::string() : Lowered(name.substr(dot + 1));
+    const std::string extension = dot == std::string_view::npos ? std::string() : MciLowered(name.substr(dot + 1));
     if (extension == "wav")
         return "waveaudio";
     if (extension == "mid" || extension == "rmi")
@@ -252,7 +243,7 @@ SMciResult CMciInterpreter::Open(const SMciCommand& command)
     std::string type;
     // "type!file" names the driver in front of the file.
     if (size_t bang = element.find('!'); bang != std::string::npos && bang > 0) {
-        type = Lowered(element.substr(0, bang));
+        type = MciLowered(element.substr(0, bang));
         element = element.substr(bang + 1);
     }
     std::string alias;
@@ -287,7 +278,7 @@ SMciResult CMciInterpreter::Open(const SMciCommand& command)
     if (element.empty())
         return Fail(kMciErrMissingDeviceName);
     const std::string name = alias.empty() ? element : alias;
-    const std::string key = Lowered(name);
+    const std::string key = MciLowered(name);
     if (key == "all")
         return Fail(kMciErrCannotUseAllOrNone);
     if (Find(key))
@@ -363,7 +354,7 @@ SMciResult CMciInterpreter::Play(SDevice& device, const SMciCommand& command)
     CMediaDevice* clip = device.clip.get();
     clip->Play(from, to, repeat);
     if (words.Wait() && m_services.waitUntil) {
-        const std::string key = Lowered(device.name);
+        const std::string key = MciLowered(device.name);
         m_services.waitUntil([this, key, clip] {
             SDevice* still = Find(key);
             return !still || still->clip.get() != clip || clip->State() != EPlayState::Playing;

@@ -14,19 +14,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-std::string Lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = Lower(c);
-    return out;
-}
-
 // Words separated by blanks; a double quote opens a word that runs to the next double quote
 // (or the end), blanks included.
 std::vector<std::string> SplitWords(std::string_view text)
@@ -81,6 +68,15 @@ int64_t IntegerValue(std::string_view text)
 
 } // namespace
 
+std::string MciLowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
 SMciParse ParseMciCommand(std::string_view text)
 {
     SMciParse result;
@@ -98,12 +94,12 @@ SMciParse ParseMciCommand(std::string_view text)
         return result;
     }
     SMciCommand& command = result.command;
-    command.verb = Lowered(words[0]);
+    command.verb = MciLowered(words[0]);
     command.device = words[1];
-    command.deviceLower = Lowered(words[1]);
+    command.deviceLower = MciLowered(words[1]);
     command.words.assign(words.begin() + 2, words.end());
     for (const std::string& word : command.words)
-        command.wordsLower.push_back(Lowered(word));
+        command.wordsLower.push_back(MciLowered(word));
     return result;
 }
 

@@ -60,6 +60,9 @@ struct SMciParse {
 };
 SMciParse ParseMciCommand(std::string_view text);
 
+// ASCII letters lower-cased, as MCI compares its words and names.
+std::string MciLowered(std::string_view text);
+
 // A word read as an unsigned decimal integer that fits 32 bits (MCI numbers are DWORDs).
 std::optional<uint32_t> ParseMciNumber(std::string_view word);
 // A signed one (window coordinates).

@@ -33,6 +33,19 @@ int64_t FramesOfNs(gint64 ns)
     return int64_t(gst_util_uint64_scale_round(guint64(std::max<gint64>(0, ns)), kMixRate, GST_SECOND));
 }
 
+// Media time of a decoded sample (where it stands in the file, whatever seek led to it), or none.
+std::optional<int64_t> StreamTimeNs(GstSample* sample)
+{
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return std::nullopt;
+    const guint64 time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    if (time == GST_CLOCK_TIME_NONE)
+        return std::nullopt;
+    return int64_t(time);
+}
+
 } // namespace
 
 struct CMediaClip::SBranch {
@@ -207,13 +220,9 @@ bool CMediaClip::PullAudioBuffer(int timeoutMs)
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         const size_t frames = map.size / (sizeof(int16_t) * kMixChannels);
-        const GstSegment* segment = gst_sample_get_segment(sample);
         int64_t at = -1;
-        if (GST_BUFFER_PTS_IS_VALID(buffer) && segment) {
-            guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-            if (streamTime != GST_CLOCK_TIME_NONE)
-                at = FramesOfNs(gint64(streamTime));
-        }
+        if (std::optional<int64_t> ns = StreamTimeNs(sample))
+            at = FramesOfNs(*ns);
         const int64_t end = m_audioFirst + int64_t(m_audio.size() / kMixChannels - m_audioOffset);
         if (!m_audioStarted) {
             // The first sound after opening or a seek fixes where the kept sound starts.
@@ -254,13 +263,7 @@ bool CMediaClip::PullVideoFrame(int timeoutMs)
         for (int y = 0; y < height; ++y)
             std::memcpy(image.scanLine(y), source + ptrdiff_t(y) * stride, size_t(width) * 4);
         gst_video_frame_unmap(&frame);
-        int64_t ms = m_seekMs;
-        const GstSegment* segment = gst_sample_get_segment(sample);
-        if (GST_BUFFER_PTS_IS_VALID(buffer) && segment) {
-            guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-            if (streamTime != GST_CLOCK_TIME_NONE)
-                ms = int64_t(streamTime / GST_MSECOND);
-        }
+        const int64_t ms = StreamTimeNs(sample).value_or(m_seekMs * int64_t(GST_MSECOND)) / int64_t(GST_MSECOND);
         m_queue.emplace_back(ms, std::move(image));
         if (m_queue.size() > kMaxQueuedFrames) {
             m_frame = std::move(m_queue.front().second);

@@ -12,15 +12,6 @@ namespace {
 
 class MediaTest : public HeadlessTest {
 protected:
-    // The Windows form of a file in the test folder (drive Z: is the host root).
-    std::string WindowsPath(const std::string& name) const
-    {
-        std::string path = "Z:" + Folder() + "/" + name;
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
     std::string HostPath(const std::string& name) const { return Folder() + "/" + name; }
 };
 
@@ -29,7 +20,7 @@ TEST_F(MediaTest, MciObjectPlaysWithItsPageAndClosesWhenItIsLeft)
     ASSERT_TRUE(test::WriteToneWave(HostPath("tone.wav"), 1500, 440, 10000));
     CProjectBuilder project;
     CPageObject& music = project.AddObject(kKindMci, "Music", {0, 0, 10, 10});
-    music.text = WindowsPath("tone.wav");
+    music.text = WindowsFormOf("tone.wav");
     SetScript(project.Page().startScript, "MCICommand(\"status Music mode\")\natStart = MCIResult");
     AddKeyScript(project, "P", "MCICommand(\"status Music position\")\nposition = MCIResult\n"
                           "MCICommand(\"status Music length\")\nlength = MCIResult\nNextPage()");
@@ -53,7 +44,7 @@ TEST_F(MediaTest, VideoPlaysAtItsPlaceAndMovesOnAtItsEnd)
     ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 30, 10, 80, 60, true));
     CProjectBuilder project;
     CPageObject& video = project.AddObject(kKindVideo, "Movie", {20, 30, 20, 30});
-    video.text = WindowsPath("clip.avi");
+    video.text = WindowsFormOf("clip.avi");
     video.kindValues[kind_value::kVideoEndAction] = 3;      // at its end: the next page
     video.kindValues[kind_value::kVideoSound] = 1;      // with sound
     video.kindValues[kind_value::kVideoSpeed] = 1000;   // normal speed
@@ -89,11 +80,11 @@ TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
     ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 40, 10, 32, 24, false));
     CProjectBuilder project;
     CPageObject& video = project.AddObject(kKindVideo, "Movie", {0, 0, 10, 10});
-    video.text = WindowsPath("clip.avi");
+    video.text = WindowsFormOf("clip.avi");
     video.kindValues[kind_value::kVideoSpeed] = 1000;
     CPageObject& missing = project.AddObject(kKindVideo, "Gone", {0, 0, 10, 10});
-    missing.text = WindowsPath("nothing.avi");
-    AddKeyScript(project, "A", "VideoLoad(\"Movie\", \"" + WindowsPath("clip.avi") + "\")\nw = objectwidth(Movie)\n"
+    missing.text = WindowsFormOf("nothing.avi");
+    AddKeyScript(project, "A", "VideoLoad(\"Movie\", \"" + WindowsFormOf("clip.avi") + "\")\nw = objectwidth(Movie)\n"
                           "VideoRewind(\"Movie\", \"500\")\nVideoPlay(\"Movie\")\nVideoSpeed(\"Movie\", \"2000\")");
     AddKeyScript(project, "B", "VideoParam(\"Movie\", \"frame\")\nframes = getvideoparam(Movie, FRAME)\n"
                           "VideoRewind(\"Movie\", \"-3,RELATIVE\")\nVideoPause(\"Movie\")");
@@ -114,9 +105,9 @@ TEST_F(MediaTest, CancelledOpenVideoCollapsesTheObjectAndFullScreenCoversTheWind
     ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 20, 10, 40, 30, false));
     CProjectBuilder project;
     CPageObject& asked = project.AddObject(kKindVideo, "Asked", {50, 60, 150, 160});
-    asked.text = WindowsPath("clip.avi");
+    asked.text = WindowsFormOf("clip.avi");
     CPageObject& video = project.AddObject(kKindVideo, "Movie", {300, 200, 340, 230});
-    video.text = WindowsPath("clip.avi");
+    video.text = WindowsFormOf("clip.avi");
     video.kindValues[kind_value::kVideoSpeed] = 1000;
     AddKeyScript(project, "A", "VideoLoad(\"Asked\", \"\")\nw = objectwidth(Asked)\nx = objectx(Asked)");
     AddKeyScript(project, "B", "VideoPlay(\"Movie\")\nVideoParam(\"Movie\", \"FULLSCREEN\")\n"

@@ -22,14 +22,7 @@ namespace {
 class SystemTest : public HeadlessTest {
 protected:
     // The Windows form of a host path under the test's folder (drive Z: is the host root).
-    std::string Win(const std::string& relative) const
-    {
-        std::string path = "Z:" + Folder() + "/" + relative;
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
+    std::string Win(const std::string& relative) const { return WindowsFormOf(relative); }
     // A shell script that records its arguments, one a line, into NAME.args and exits with code.
     std::string MakeProgram(const std::string& name, int code)
     {

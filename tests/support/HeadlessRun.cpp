@@ -86,6 +86,15 @@ std::string HeadlessTest::WriteProject(const CProjectBuilder& project, const std
     return path;
 }
 
+std::string HeadlessTest::WindowsFormOf(const std::string& relative) const
+{
+    std::string path = "Z:" + Folder() + "/" + relative;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
 std::string HeadlessTest::WriteFile(const std::string& fileName, std::string_view text)
 {
     std::string path = Folder() + "/" + fileName;

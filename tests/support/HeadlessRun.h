@@ -55,6 +55,8 @@ protected:
 
     // The folder of this test's files.
     std::string Folder() const { return m_dir.path().toStdString(); }
+    // The Windows form of a path below that folder (drive Z: is the host root).
+    std::string WindowsFormOf(const std::string& relative) const;
     std::string WriteProject(const CProjectBuilder& project, const std::string& fileName = "project.qxd");
     std::string WriteFile(const std::string& fileName, std::string_view text);
 

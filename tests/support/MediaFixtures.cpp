@@ -1,5 +1,7 @@
 #include "support/MediaFixtures.h"
 
+#include "media/GstSupport.h"
+
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
@@ -179,14 +181,7 @@ bool MakeColourClip(const std::string& path, int frames, int fps, int width, int
         gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
     }
     gst_app_src_end_of_stream(GST_APP_SRC(source));
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
-                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message)
-        gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    const bool ok = RunPipelineToEnd(pipeline, 30);
     gst_object_unref(source);
     gst_object_unref(pipeline);
     return ok;
