@@ -1,6 +1,7 @@
 // Loading projects, the window's initialisation, the paint path, and the exit and close paths.
 
 #include "app/PlayerWnd.h"
+#include "script/ScriptText.h"
 #include "app/StandAlone.h"
 
 #include "app/CursorFile.h"
@@ -32,36 +33,7 @@ namespace qlx {
 
 std::string DescribeScriptLine(const CScriptLine& line)
 {
-    switch (line.code) {
-    case kCodeAssignment:
-        return line.secondText;
-    case kCodeIf:
-        return "If (" + line.secondText + ")";
-    case kCodeEnd:
-        return "End";
-    case kCodeElse:
-        return "Else";
-    case kCodeFor:
-        return "For " + line.secondText + " To " + line.thirdText;
-    case kCodeNext:
-        return "Next " + line.secondText;
-    case kCodeCommentFirst:
-    case kCodeCommentInside:
-    case kCodeCommentLast:
-    case kCodeComment:
-        return {};
-    default:
-        break;
-    }
-    const SCommandInfo* command = CommandByCode(line.code);
-    if (!command)
-        return "code " + std::to_string(line.code);
-    std::string text = std::string(command->name) + "(";
-    if (command->argumentCount >= 1)
-        text += "\"" + line.firstText + "\"";
-    if (command->argumentCount >= 2)
-        text += ", \"" + line.secondText + "\"";
-    return text + ")";
+    return IsCommentCode(line.code) ? std::string() : ScriptLineText(line);
 }
 
 CPlayerWnd::CPlayerWnd(SPlayerServices services)

@@ -75,6 +75,20 @@ TEST_F(Qxd, BuildDumpBuildGivesTheSameBytes)
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(first, Read(Path("second.qxd")));
         EXPECT_TRUE(fs::exists(dump + "/pictures/page1-background.png"));
+
+        // Scripts written as text build the same records again.
+        const std::string asText = dump + "-text";
+        ASSERT_EQ(Run(qxd::CmdDump, {Path("first.qxd"), "-o", asText, "--scripts-as-text"}), 0) << err;
+        std::ifstream yaml(asText + "/project.yaml");
+        const std::string description((std::istreambuf_iterator<char>(yaml)), {});
+        // Records of old versions lack what the parser gives a line (its argument count): they
+        // stay records.
+        if (c.version == 30) {
+            EXPECT_NE(description.find("main: {text: \"Page(\\\"Details\\\")\"}"), std::string::npos) << description;
+            EXPECT_EQ(description.find("code:"), std::string::npos) << description;
+        }
+        ASSERT_EQ(Run(qxd::CmdBuild, {asText + "/project.yaml", "-o", Path("third.qxd")}), 0) << err;
+        EXPECT_EQ(first, Read(Path("third.qxd")));
     }
 }
 
@@ -111,7 +125,7 @@ TEST_F(Qxd, TheDocumentedExampleBuildsAndInfoJsonHasItsKeys)
     const QJsonArray scripts = logo["scripts"].toArray();
     ASSERT_EQ(scripts.size(), 6);
     const QJsonObject line = scripts[1].toArray()[0].toObject();
-    EXPECT_EQ(line["code"].toInt(), 12);
+    EXPECT_EQ(line["code"].toInt(), 11);   // Page
     EXPECT_EQ(line["texts"].toArray().size(), 4);
     EXPECT_EQ(line["texts"].toArray()[0].toString(), "Details");
     const QJsonObject font = welcome["objects"].toArray()[0].toObject()["font"].toObject();

@@ -1,4 +1,4 @@
-// qxd dump IN.qxd -o DIR
+// qxd dump IN.qxd -o DIR [--scripts-as-text]
 
 #include "CommandLine.h"
 #include "Description.h"
@@ -8,8 +8,9 @@ namespace qlx::qxd {
 
 int CmdDump(const std::vector<std::string>& args)
 {
-    CArguments a = ParseArguments(args, {"-o"});
-    if (!ArgumentsFit(a, a.positional.size() == 1 && !a.output.empty(), "usage: qxd dump IN.qxd -o DIR"))
+    CArguments a = ParseArguments(args, {"-o", "--scripts-as-text"});
+    if (!ArgumentsFit(a, a.positional.size() == 1 && !a.output.empty(),
+                      "usage: qxd dump IN.qxd -o DIR [--scripts-as-text]"))
         return 2;
     // The stored values, not the player's corrections of them, and every picture's stored form,
     // so that building the dump gives the same project again.
@@ -27,7 +28,7 @@ int CmdDump(const std::vector<std::string>& args)
     description.settings = loaded.settings;
     description.pages = std::move(loaded.pageManager);
     std::string error;
-    if (!WriteDescription(description, a.output, error))
+    if (!WriteDescription(description, a.output, error, a.scriptsAsText))
         return Fail(error);
     return 0;
 }

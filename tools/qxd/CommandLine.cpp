@@ -33,6 +33,8 @@ CArguments ParseArguments(const std::vector<std::string>& args, const std::vecto
             parsed.packed = true;
         } else if (arg == "--json" && takes("--json")) {
             parsed.json = true;
+        } else if (arg == "--scripts-as-text" && takes("--scripts-as-text")) {
+            parsed.scriptsAsText = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             parsed.error = "unknown option " + arg;
             return parsed;

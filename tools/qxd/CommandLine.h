@@ -13,10 +13,12 @@ struct CArguments {
     std::optional<int> version;
     bool packed = false;
     bool json = false;
+    bool scriptsAsText = false;
     std::string error;   // empty when the arguments were understood
 };
 
-// allowed lists the options the subcommand takes: "-o", "--version", "--packed", "--json".
+// allowed lists the options the subcommand takes: "-o", "--version", "--packed", "--json",
+// "--scripts-as-text".
 CArguments ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& allowed);
 
 // fit: the arguments are what the subcommand takes. When they did not parse, or do not fit, prints

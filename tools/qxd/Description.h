@@ -24,7 +24,9 @@ struct CDescription {
 bool ReadDescription(const std::string& path, CDescription& description, std::vector<std::string>& problems);
 bool ReadDescription(const std::string& path, CDescription& description, std::string& error);
 
-// Writes project.yaml and the files it names into folder (created when missing).
-bool WriteDescription(const CDescription& description, const std::string& folder, std::string& error);
+// Writes project.yaml and the files it names into folder (created when missing). With
+// scriptsAsText, each script that has a text form is written as its text.
+bool WriteDescription(const CDescription& description, const std::string& folder, std::string& error,
+                      bool scriptsAsText = false);
 
 } // namespace qlx::qxd

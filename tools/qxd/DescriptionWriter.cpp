@@ -37,7 +37,10 @@ std::string Real(double value)
 
 class CWriter {
 public:
-    CWriter(std::string folder, std::string& error) : m_folder(std::move(folder)), m_error(error) {}
+    CWriter(std::string folder, bool scriptsAsText, std::string& error)
+        : m_folder(std::move(folder)), m_scriptsAsText(scriptsAsText), m_error(error)
+    {
+    }
 
     bool Project(const CDescription& d);
     std::string Text() const { return m_out.c_str(); }
@@ -82,7 +85,7 @@ private:
         if (script.Empty())
             return;
         m_out << YAML::Key << key << YAML::Value;
-        WriteScriptDescription(m_out, script);
+        WriteScriptDescription(m_out, script, m_scriptsAsText);
     }
     bool File(const std::string& relative, std::span<const uint8_t> bytes)
     {
@@ -124,6 +127,7 @@ private:
     bool Picture(const CPicture& picture, const std::string& tag);
 
     std::string m_folder;
+    bool m_scriptsAsText = false;
     std::string& m_error;
     YAML::Emitter m_out;
 };
@@ -411,7 +415,8 @@ bool CWriter::Project(const CDescription& d)
 
 } // namespace
 
-bool WriteDescription(const CDescription& description, const std::string& folder, std::string& error)
+bool WriteDescription(const CDescription& description, const std::string& folder, std::string& error,
+                      bool scriptsAsText)
 {
     std::error_code failure;
     fs::create_directories(folder, failure);
@@ -419,7 +424,7 @@ bool WriteDescription(const CDescription& description, const std::string& folder
         error = "cannot create " + folder + ": " + failure.message();
         return false;
     }
-    CWriter writer(folder, error);
+    CWriter writer(folder, scriptsAsText, error);
     if (!writer.Project(description))
         return false;
     const std::string text = writer.Text() + "\n";

@@ -3,6 +3,7 @@
 #include "DescriptionFields.h"
 
 #include "model/Project.h"
+#include "script/ScriptText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -204,8 +205,40 @@ bool ReadScriptDescription(const YAML::Node& node, CScript& script, std::string&
     return false;
 }
 
-void WriteScriptDescription(YAML::Emitter& out, const CScript& script)
+std::optional<std::string> ScriptAsText(const CScript& script)
 {
+    std::string text;
+    for (size_t i = 0; i < script.lines.size(); ++i) {
+        const std::string line = ScriptLineText(*script.lines[i]);
+        // A line break inside a line would make two lines of it.
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return std::nullopt;
+        text += (i ? "\n" : "") + line;
+    }
+    CScript compiled;
+    CScriptParser::Compile(compiled, text, false, nullptr);
+    if (compiled.lines.size() != script.lines.size())
+        return std::nullopt;
+    for (size_t i = 0; i < script.lines.size(); ++i) {
+        const CScriptLine& a = *script.lines[i];
+        const CScriptLine& b = *compiled.lines[i];
+        if (a.code != b.code || a.firstText != b.firstText || a.secondText != b.secondText
+            || a.thirdText != b.thirdText || a.fourthText != b.fourthText || a.spareInt != b.spareInt
+            || a.argumentCount != b.argumentCount || a.spareReal != b.spareReal || std::signbit(a.spareReal))
+            return std::nullopt;
+    }
+    return text;
+}
+
+void WriteScriptDescription(YAML::Emitter& out, const CScript& script, bool asText)
+{
+    if (asText && !script.lines.empty()) {
+        if (std::optional<std::string> text = ScriptAsText(script)) {
+            out << YAML::Flow << YAML::BeginMap << YAML::Key << "text" << YAML::Value << YAML::DoubleQuoted
+                << Windows1252ToUtf8(*text) << YAML::EndMap;
+            return;
+        }
+    }
     out << YAML::BeginSeq;
     for (const auto& line : script.lines) {
         out << YAML::Flow << YAML::BeginMap;

@@ -18,6 +18,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <optional>
 #include <string>
 
 namespace qlx::qxd {
@@ -34,7 +35,11 @@ bool CompileScriptText(const std::string& utf8, CScript& script, SCompileReport&
 // of a report, for people to read. Empty when nothing was rejected.
 std::string FormatCompileReport(const SCompileReport& report);
 
-// Emits script as a list of line records.
-void WriteScriptDescription(YAML::Emitter& out, const CScript& script);
+// Emits script as a list of line records, or, with asText, as {text: "..."} when the player's
+// parser compiles that text back to the very same records (else as records all the same).
+void WriteScriptDescription(YAML::Emitter& out, const CScript& script, bool asText = false);
+// The script as text (lines joined by "\n", Windows-1252), when it compiles back to the same
+// records; none otherwise.
+std::optional<std::string> ScriptAsText(const CScript& script);
 
 } // namespace qlx::qxd

@@ -18,7 +18,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"build", qlx::qxd::CmdBuild, "build PROJECT.yaml -o OUT.qxd [--version N] [--packed]"},
-    {"dump", qlx::qxd::CmdDump, "dump IN.qxd -o DIR          (a stand-alone file works too)"},
+    {"dump", qlx::qxd::CmdDump, "dump IN.qxd -o DIR [--scripts-as-text] (a stand-alone file works too)"},
     {"info", qlx::qxd::CmdInfo, "info [--json] FILE          (a project or a stand-alone file)"},
     {"extract", qlx::qxd::CmdExtract, "extract GAME.exe -o OUT.qxd (the project of a stand-alone file)"},
     {"pack", qlx::qxd::CmdPack, "pack IN.qxd -o GAME [--one-instance] [--guid G] [--player FILE]"},
