@@ -11,6 +11,8 @@
 #include "script/ScriptRunner.h"
 #include "support/NullScriptHost.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -44,6 +46,7 @@ public:
     std::function<void(int)> onPump;
     std::string lastFile;
     std::unique_ptr<CProfileStore> profile;
+    std::unique_ptr<QTemporaryDir> profileFolder;   // removed with the host
     std::string profileSection = "Quiz";
 
     int MessageBox(const SMessageBox& box) override
@@ -136,13 +139,8 @@ public:
     CProfileStore& Profile()
     {
         if (!profile) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const auto folder = std::filesystem::temp_directory_path() /
-                                ("qlx-script-" + std::to_string(::getpid()));
-            std::filesystem::create_directories(folder);
-            const auto file = folder / (std::string(info ? info->name() : "profile") + ".ini");
-            std::filesystem::remove(file);
-            profile = std::make_unique<CProfileStore>(file.string());
+            profileFolder = std::make_unique<QTemporaryDir>();
+            profile = std::make_unique<CProfileStore>((profileFolder->path() + "/profile.ini").toStdString());
         }
         return *profile;
     }

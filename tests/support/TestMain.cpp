@@ -2,6 +2,8 @@
 // offscreen platform needs no display.
 #include <QGuiApplication>
 
+#include "support/PrivateRuntimeFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qlx::test::CPrivateRuntimeFolder runtime;
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include "support/PrivateRuntimeFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qlx::test::CPrivateRuntimeFolder runtime;
     qlx::PrepareWebEngine();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
