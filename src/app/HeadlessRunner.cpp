@@ -234,10 +234,17 @@ int CHeadlessRunner::Run(const SEventScript& events, const SHeadlessOutputs& out
                         [this, timeoutLine] { m_player.Log(timeoutLine); });
         m_loop.SetStopFlag(&timeout->StopFlag());
         m_player.Runner().SetStopFlag(&timeout->StopFlag());
+    } else if (m_stopSignal) {
+        m_loop.SetStopFlag(m_stopSignal);
+        m_player.Runner().SetStopFlag(m_stopSignal);
     }
 
     m_player.OnInitDialog();
     m_loop.AdvanceTo(endTime);
+    if (m_stopSignal && !timeout) {
+        m_loop.SetStopFlag(nullptr);
+        m_player.Runner().SetStopFlag(nullptr);
+    }
     if (timeout) {
         m_loop.SetStopFlag(nullptr);
         m_player.Runner().SetStopFlag(nullptr);

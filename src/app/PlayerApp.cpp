@@ -637,7 +637,9 @@ int CPlayerApp::Play(SRun& run)
         run.inspector = inspector.get();
     }
 
-    // A window stops on SIGINT, SIGTERM and SIGHUP through its exit path.
+    // SIGINT, SIGTERM and SIGHUP end the run through its exit path: a window from its event loop, a
+    // headless run through the stop flag its loop and scripts watch (the one of --timeout, when
+    // that is given, so that a signal then ends the process as it always did).
     std::optional<CStopSignals> stopSignals;
     if (!runner) {
         stopSignals.emplace();
@@ -645,6 +647,9 @@ int CPlayerApp::Play(SRun& run)
             player.OnOK();
             CQtDialogs::CancelOpenDialogs();
         });
+    } else if (run.options.timeoutSeconds <= 0) {
+        stopSignals.emplace();
+        runner->SetStopSignal(&stopSignals->StopFlag());
     }
 
     int status = 0;

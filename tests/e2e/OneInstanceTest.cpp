@@ -129,7 +129,7 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
-TEST_F(OneInstanceTest, StopSignalsEndAWindowThroughItsExitPath)
+TEST_F(OneInstanceTest, StopSignalsEndTheRunThroughItsExitPath)
 {
     CProjectBuilder project;
     project.Page().name = "Looping";
@@ -138,25 +138,38 @@ TEST_F(OneInstanceTest, StopSignalsEndAWindowThroughItsExitPath)
     SetScript(project.Page().startScript, "For i=1 To 1000000000\nPause(\"20\")\nIf (i=3)\nMessage(\"Still here\", \"0\")\nEnd\nNext i");
     const std::string game = PackStandAlone(project, "game");
     const QString data = qEnvironmentVariable("XDG_DATA_HOME"), runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A real window (on the offscreen platform) with a script looping in it.
-        QProcess running;
-        Start(running, game, {"--log", "-", "--trace"});
-        QByteArray output;
-        while (!output.contains("| Message(")) {
-            ASSERT_TRUE(running.waitForReadyRead(30000)) << output.toStdString();
-            ASSERT_LT(output.size(), 1 << 20) << "the box never came";
-            output += running.readAllStandardOutput();
-        }
-        EXPECT_TRUE(FilesBelow(data).join(' ').contains("QLXPlayer/notes.txt")) << FilesBelow(data).join(' ').toStdString();
-        EXPECT_FALSE(FilesBelow(runtime).isEmpty()) << "the lock and the socket while it runs";
+    struct SMode {
+        const char* name;
+        QStringList options;
+        QByteArray ready;   // what the run prints once the loop runs
+    };
+    // A real window (on the offscreen platform), where the loop is caught with its box open, and a
+    // headless run with virtual time that would not end for a long while.
+    const SMode modes[] = {
+        {"window", {"--log", "-", "--trace"}, "| Message("},
+        {"headless", {"--headless", "--log", "-", "--run-for", "100000000000", "--max-time", "1000000000000"}, "page Looping"},
+    };
+    for (const SMode& mode : modes) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(mode.name) + " " + std::to_string(signal));
+            QProcess running;
+            Start(running, game, mode.options);
+            QByteArray output;
+            while (!output.contains(mode.ready)) {
+                ASSERT_TRUE(running.waitForReadyRead(30000)) << output.toStdString();
+                ASSERT_LT(output.size(), 1 << 20) << "the loop never came";
+                output += running.readAllStandardOutput();
+            }
+            EXPECT_TRUE(FilesBelow(data).join(' ').contains("QLXPlayer/notes.txt")) << FilesBelow(data).join(' ').toStdString();
+            EXPECT_FALSE(FilesBelow(runtime).isEmpty()) << "the lock and the socket while it runs";
 
-        ASSERT_EQ(::kill(pid_t(running.processId()), signal), 0);
-        ASSERT_TRUE(running.waitForFinished(30000));
-        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << signal;
-        EXPECT_EQ(running.exitCode(), 128 + signal);
-        EXPECT_FALSE(FilesBelow(data).join(' ').contains("notes.txt")) << FilesBelow(data).join(' ').toStdString();
-        EXPECT_EQ(FilesBelow(runtime).join(' ').toStdString(), "") << signal;
+            ASSERT_EQ(::kill(pid_t(running.processId()), signal), 0);
+            ASSERT_TRUE(running.waitForFinished(30000));
+            EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(running.exitCode(), 128 + signal);
+            EXPECT_FALSE(FilesBelow(data).join(' ').contains("notes.txt")) << FilesBelow(data).join(' ').toStdString();
+            EXPECT_EQ(FilesBelow(runtime).join(' ').toStdString(), "");
+        }
     }
 }
 
