@@ -148,7 +148,7 @@ ECommandResult CSystemCommands::Clipboard(SCommandContext& c)
     const std::string word = LowerAscii(CScriptParser::Trim(c.first));
     const std::string& second = c.Second();
     IClipboard& clipboard = *m_services.clipboard;
-    // The clipboard may be held by another program for a moment: a few more tries, the window
+    // Setting the clipboard may fail while another program holds it: a few more tries, the window
     // handling its messages in between.
     auto attempt = [&](auto operation) -> std::optional<bool> {
         for (int tries = 0; tries <= kClipboardRetries; ++tries) {
@@ -171,11 +171,9 @@ ECommandResult CSystemCommands::Clipboard(SCommandContext& c)
             : std::to_string(TruncateSaturating(m_runner.Evaluator().Evaluate(second)));
         done = attempt([&] { return clipboard.SetText(value); });
     } else {
-        std::optional<std::string> text;
-        done = attempt([&] {
-            text = clipboard.GetText();
-            return text.has_value();
-        });
+        // Reading needs no retries: a desktop clipboard answers at once, with text or without.
+        const std::optional<std::string> text = clipboard.GetText();
+        done = true;
         if (text) {
             if (second.ends_with('$'))
                 m_runner.Evaluator().SetText(second, *text);

@@ -4,6 +4,7 @@
 
 #include "model/PageObject.h"
 #include "platform/Truncate.h"
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "platform/HostWindow.h"
 #include "script/CoreCommands.h"
@@ -145,7 +146,8 @@ ECommandResult CSystemCommands::PrintText(SCommandContext& c)
         return ECommandResult::Continue;
     }
     const int printerDpi = printer.resolution();
-    if (c.Second() == "FONT_FROM_OBJECT") {
+    // The system font does not scale to a printer: text in it prints in the printer's own font.
+    if (c.Second() == "FONT_FROM_OBJECT" && !EqualsIgnoringAsciiCase(object->font.faceName, "System")) {
         // The object's font, from the screen's pixels to the printer's.
         QFont font = CFont(object->font).qt();
         if (font.pixelSize() > 0)

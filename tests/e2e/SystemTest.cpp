@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -254,13 +255,21 @@ TEST_F(SystemTest, PrintingWritesThePdfFileTheDialogNames)
     CPageObject& text = project.AddObject(kKindText, "Story", {0, 0, 10, 10});
     text.text = lines;
     text.hidden = true;
-    SetScript(project.Page().startScript, "PrintPage(\"50\")\nPrintText(\"Story\", \"\")\nPrintPage(\"\")\n");
+    CPageObject& big = project.AddObject(kKindText, "Big", {0, 0, 10, 10});
+    big.text = "Large";
+    big.hidden = true;
+    big.font.height = -27;   // 20 points on the 96-dpi screen
+    big.font.faceName = "Arial";
+    SetScript(project.Page().startScript, "PrintPage(\"50\")\nPrintText(\"Story\", \"\")\nPrintPage(\"\")\n"
+                                          "PrintText(\"Big\", \"FONT_FROM_OBJECT\")\n");
     const std::string page = Folder() + "/page.pdf";
     const std::string story = Folder() + "/story.pdf";
-    const SRunResult r = Run(project, "choose " + page + "\nchoose " + story + "\nchoose\n");
+    const std::string large = Folder() + "/large.pdf";
+    const SRunResult r = Run(project, "choose " + page + "\nchoose " + story + "\nchoose\nchoose " + large + "\n");
     EXPECT_EQ(r.Lines("dialog print"), (std::vector<std::string>{"dialog print -> " + EscapeForLog(page),
                                                                   "dialog print -> " + EscapeForLog(story),
-                                                                  "dialog print -> cancel"}));
+                                                                  "dialog print -> cancel",
+                                                                  "dialog print -> " + EscapeForLog(large)}));
 
     // The half-scale page: red, half the paper wide, centred, at the top.
     ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "20", "-singlefile", QString::fromStdString(page),
@@ -283,6 +292,18 @@ TEST_F(SystemTest, PrintingWritesThePdfFileTheDialogNames)
     const std::size_t pages = std::count(out.begin(), out.end(), '\f');
     EXPECT_GE(pages, 2u);
     EXPECT_NE(out.find(" 2\n"), std::string::npos);
+
+    // The object's 20-point font prints 20 points high (the word's box is a little taller).
+    QProcess boxes;
+    boxes.start("pdftotext", {"-bbox", QString::fromStdString(large), "-"});
+    ASSERT_TRUE(boxes.waitForFinished(30000));
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpressionMatch word =
+        QRegularExpression(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">Large<)re").match(html);
+    ASSERT_TRUE(word.hasMatch()) << html.toStdString();
+    const double height = word.captured(2).toDouble() - word.captured(1).toDouble();
+    EXPECT_GT(height, 18.0);
+    EXPECT_LT(height, 28.0);
 }
 
 } // namespace
