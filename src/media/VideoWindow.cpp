@@ -383,8 +383,12 @@ void CVideoWindow::Seek(int64_t amount, bool relative)
 
 void CVideoWindow::SetRate(double rate)
 {
-    if (m_clip && m_clip->SetRate(rate))
+    if (!m_clip)
+        return;
+    if (m_clip->SetRate(rate))
         m_rate = rate;
+    else
+        m_owner.Runner().SystemVariables().PublishError(kVideoErrInvalidArgument);
 }
 
 void CVideoWindow::ChangeRate(double change)
@@ -455,6 +459,11 @@ void CVideoWindow::SetMute(bool on)
 {
     if (!m_clip)
         return;
+    // A clip without sound has no volume to read: the call fails and nothing changes.
+    if (!m_clip->Info().hasAudio) {
+        m_owner.Runner().SystemVariables().PublishError(kVideoErrNotImplemented);
+        return;
+    }
     m_muted = on;
     m_volume = on ? kMutedVolume : 0;
     ApplyVolume();

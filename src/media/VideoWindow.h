@@ -25,7 +25,8 @@ enum EVideoError : int32_t {
     kVideoErrFileNotFound = int32_t(0x80070002u),   // the file does not exist
     kVideoErrAccessDenied = int32_t(0x80070005u),   // a folder, or a file that cannot be read
     kVideoErrUnsupported = int32_t(0x80040265u),    // no stream in it can be played
-    kVideoErrNoInterface = int32_t(0x80004002u),    // asked of a clip without pictures
+    kVideoErrNotImplemented = int32_t(0x80004001u), // the volume of a clip without sound
+    kVideoErrInvalidArgument = int32_t(0x80070057u), // a rate the clip cannot take
 };
 
 class CVideoWindow {

@@ -88,7 +88,8 @@ TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
                           "VideoRewind(\"Movie\", \"500\")\nVideoPlay(\"Movie\")\nVideoSpeed(\"Movie\", \"2000\")");
     AddKeyScript(project, "B", "VideoParam(\"Movie\", \"frame\")\nframes = getvideoparam(Movie, FRAME)\n"
                           "VideoRewind(\"Movie\", \"-3,RELATIVE\")\nVideoPause(\"Movie\")");
-    AddKeyScript(project, "C", "VideoPlay(\"Gone\")\nVideoParam(\"Movie\", \"LOOP=ON\")\nloop = getvideoparam(Movie, loop)");
+    AddKeyScript(project, "C", "VideoSpeed(\"Movie\", \"0\")\nrateError = CBK_Error\nVideoPlay(\"Gone\")\n"
+                               "VideoParam(\"Movie\", \"LOOP=ON\")\nloop = getvideoparam(Movie, loop)");
     SRunResult r = Run(project, "key A\nwait 1000\nkey B\nwait 600\nvars\nkey C\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.Number("w"), "32") << "the object takes the clip's size";
@@ -97,6 +98,7 @@ TEST_F(MediaTest, VideoCommandsSeekChangeRateAndReportFailures)
     EXPECT_EQ(r.Number("CBK_VFrame"), "22");
     EXPECT_EQ(r.Number("CBK_VTimeSec"), "0") << "counted in frames";
     EXPECT_EQ(r.Number("loop"), "1");
+    EXPECT_EQ(r.Number("rateError"), std::to_string(int32_t(0x80070057u))) << "a rate of 0 is refused";
     EXPECT_EQ(r.Number("CBK_Error"), std::to_string(int32_t(0x80070002u))) << "the missing file";
 }
 

@@ -135,6 +135,26 @@ TEST_F(MciInterpreterTest, FailingStringsLeaveTheReplyEmpty)
     EXPECT_EQ(mci->OpenCount(), 0u);
 }
 
+TEST_F(MciInterpreterTest, TruncatedClipPlaysToItsEndWithoutHanging)
+{
+    const std::string clip = Path("clip.avi");
+    ASSERT_TRUE(MakeColourClip(clip, 30, 10, 32, 24, true));
+    {
+        QFile file(QString::fromStdString(clip));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    Reply("open " + clip + " alias t");
+    Reply("play t");
+    RunFor(5000);
+    EXPECT_EQ(Reply("status t mode"), "stopped");
+    QImage page(40, 40, QImage::Format_RGB32);
+    CDrawDevice draw(page);
+    Reply("window t state show");
+    mci->PaintWindows(draw);
+    Reply("close t");
+}
+
 TEST_F(MciInterpreterTest, MidiPlaysThroughTheSynthesiserForItsExactLength)
 {
     const std::string tune = Path("tune.mid");
