@@ -34,6 +34,8 @@
 #include "platform/web/WebViewFactory.h"
 #include "system/ProgramWindows.h"
 #include "system/SystemLauncher.h"
+#include "system/download/DownloadViews.h"
+#include "system/download/FlashInstaller.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -168,6 +170,7 @@ struct CPlayerApp::SRun {
     SInputSwallow inputSwallow;
     std::unique_ptr<IProgramWindows> programWindows;
     std::optional<CSystemLauncher> launcher;
+    std::optional<CFlashInstaller> flashInstaller;
     std::optional<CFlashInstallation> flash;
     CInspectorWindow* inspector = nullptr;     // while the player runs with --inspect
 
@@ -349,6 +352,29 @@ std::vector<std::string> CPlayerApp::RuffleFolders(const CPlayerSettings& settin
     }
     folders.push_back(ComponentFolder());
     return folders;
+}
+
+SFlashInstallerServices CPlayerApp::MakeFlashInstaller(SRun& run)
+{
+    SFlashInstallerServices installer;
+    const SBackEnd& b = run.backEnd;
+    installer.dialogs = b.dialogs;
+    QWidget* owner = b.qtWindow ? b.qtWindow->widget() : nullptr;
+    const bool headless = run.options.headless;
+    installer.makeView = [owner, headless]() -> std::unique_ptr<IDownloadView> {
+        if (headless)
+            return std::make_unique<CHeadlessDownloadView>();
+        return std::make_unique<CQtDownloadView>(owner);
+    };
+    installer.downloadUrl = run.settings.Text("flash", "download_url", "");
+    installer.expectedSha256 = run.settings.Text("flash", "download_sha256", "");
+    installer.limits.timeoutSeconds = int(std::clamp<int64_t>(run.settings.Integer("flash", "download_timeout_s", 30), 1, 3600));
+    installer.tempFolder = run.files->ToHost(m_tempFolder).value_or(std::string());
+    installer.componentFolder = ComponentFolder();
+    installer.isRuffleBuild = &CFlashInstallation::IsRuffleBuild;
+    installer.diagnostics = m_io.out;
+    installer.log = run.log;
+    return installer;
 }
 
 std::string CPlayerApp::ComponentFolder()
@@ -541,9 +567,12 @@ void CPlayerApp::MakeServices(SRun& run, SPlayerServices& services)
     services.childWindows = b.childWindows.get();
     services.bubble = b.bubble();
     services.webViews = b.webViews.get();
+    run.flashInstaller.emplace(MakeFlashInstaller(run));
     SFlashInstallServices flash;
     flash.dialogs = b.dialogs;
     flash.ruffleFolders = RuffleFolders(run.settings, m_io.ownExecutable);
+    CFlashInstaller* installer = &*run.flashInstaller;
+    flash.downloadAndInstall = [installer] { return installer->DownloadAndInstallFlash(); };
     run.flash.emplace(std::move(flash));
     services.flash = &*run.flash;
     services.codePage = run.codePage;

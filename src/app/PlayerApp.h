@@ -18,6 +18,7 @@ namespace qlx {
 
 struct SLauncherServices;
 class CPlayerSettings;
+struct SFlashInstallerServices;
 struct SPlayerServices;
 
 struct SAppIo {
@@ -76,6 +77,7 @@ private:
     void SetUpPathMacros(SRun& run);
     SLauncherServices LauncherServices(SRun& run);
     void MakeServices(SRun& run, SPlayerServices& services);
+    SFlashInstallerServices MakeFlashInstaller(SRun& run);
     int Play(SRun& run);
 
     int Fail(const std::string& message, int status = 1);

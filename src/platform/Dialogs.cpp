@@ -63,6 +63,7 @@ std::string_view DialogKindName(EDialogKind kind)
     case EDialogKind::Color: return "color";
     case EDialogKind::Font: return "font";
     case EDialogKind::Print: return "print";
+    case EDialogKind::Login: return "login";
     }
     return "dialog";
 }

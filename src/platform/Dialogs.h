@@ -95,8 +95,20 @@ int MulDiv(int a, int b, int c);
 // 700; effect NONE, UNDERLINE, STRIKEOUT or STRIKEUNDER).
 std::string FontDescription(const SLogFont& font, int dpiY = 96);
 
+// The user name and password a server or a proxy asks for (the component download's
+// authentication dialog). The password is never logged.
+struct SLoginDialog {
+    std::string address;   // what asks, as it may be shown (no password in it)
+    bool proxy = false;
+};
+
+struct SLogin {
+    std::string user;
+    std::string password;
+};
+
 // The kinds of dialog, as named in the run log.
-enum class EDialogKind : uint8_t { Open, Save, Folder, Color, Font, Print };
+enum class EDialogKind : uint8_t { Open, Save, Folder, Color, Font, Print, Login };
 std::string_view DialogKindName(EDialogKind kind);
 
 class IDialogs {
@@ -120,6 +132,8 @@ public:
     virtual std::optional<SLogFont> ChooseFont(const std::optional<SLogFont>& initial) = 0;
     // The print setup, or nothing when cancelled.
     virtual std::optional<SPrintSetup> Print(const SPrintDialog& dialog) = 0;
+    // The user name and password, or nothing when cancelled.
+    virtual std::optional<SLogin> Login(const SLoginDialog& dialog) { return std::nullopt; }
 };
 
 } // namespace qlx

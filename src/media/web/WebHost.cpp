@@ -277,11 +277,8 @@ void CWebHost::Print()
     const std::optional<SPrintSetup> setup = m_services.dialogs->Print(dialog);
     if (!setup)
         return;
-    std::string file;
-    if (!setup->fileName.empty())
-        file = m_services.toHostPath ? m_services.toHostPath(setup->fileName).value_or(std::string()) : setup->fileName;
-    if (!file.empty() || !setup->printerName.empty())
-        m_window->Print(file, setup->printerName);
+    if (!setup->fileName.empty() || !setup->printerName.empty())
+        m_window->Print(setup->fileName, setup->printerName);
 }
 
 bool CWebHost::BeforeNavigate(const std::string& utf8Address)

@@ -251,4 +251,20 @@ std::optional<SPrintSetup> CHeadlessDialogs::Print(const SPrintDialog& dialog)
     return result;
 }
 
+std::optional<SLogin> CHeadlessDialogs::Login(const SLoginDialog&)
+{
+    auto choice = TakeChoice();
+    std::optional<SLogin> result;
+    std::string note;
+    if (choice && *choice) {
+        const size_t colon = (*choice)->find(':');
+        if (colon != std::string::npos)
+            result = SLogin{(*choice)->substr(0, colon), (*choice)->substr(colon + 1)};
+        else
+            note = " (not USER:PASSWORD)";
+    }
+    Log("dialog login -> " + (result ? EscapeForLog(result->user) : std::string("cancel")) + note);
+    return result;
+}
+
 } // namespace qlx

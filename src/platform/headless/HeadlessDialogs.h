@@ -52,6 +52,7 @@ public:
     std::optional<TColor> ChooseColor(TColor initial) override;
     std::optional<SLogFont> ChooseFont(const std::optional<SLogFont>& initial) override;
     std::optional<SPrintSetup> Print(const SPrintDialog& dialog) override;
+    std::optional<SLogin> Login(const SLoginDialog& dialog) override;
 
     // Parsing of choices, shared with tests.
     static std::optional<TColor> ParseColor(std::string_view text);

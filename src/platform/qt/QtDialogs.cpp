@@ -3,11 +3,14 @@
 #include "platform/Font.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -280,6 +283,26 @@ std::optional<SPrintSetup> CQtDialogs::Print(const SPrintDialog& dialog)
         setup.fileName = printer.outputFileName().toStdString();
     setup.printerName = printer.printerName().toStdString();
     return setup;
+}
+
+std::optional<SLogin> CQtDialogs::Login(const SLoginDialog& dialog)
+{
+    QDialog d(m_owner);
+    d.setWindowTitle(dialog.proxy ? "Proxy authentication" : "Authentication");
+    auto* layout = new QFormLayout(&d);
+    layout->addRow(new QLabel(QString::fromStdString(dialog.address)));
+    auto* user = new QLineEdit(&d);
+    auto* password = new QLineEdit(&d);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow("User name:", user);
+    layout->addRow("Password:", password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    layout->addRow(buttons);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return SLogin{user->text().toStdString(), password->text().toStdString()};
 }
 
 } // namespace qlx

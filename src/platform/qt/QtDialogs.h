@@ -37,6 +37,7 @@ public:
     std::optional<TColor> ChooseColor(TColor initial) override;
     std::optional<SLogFont> ChooseFont(const std::optional<SLogFont>& initial) override;
     std::optional<SPrintSetup> Print(const SPrintDialog& dialog) override;
+    std::optional<SLogin> Login(const SLoginDialog& dialog) override;
 
     // "Text files (*.txt)|*.txt;*.text|All files (*.*)|*.*||" as Qt name filters
     // ("Text files (*.txt) (*.txt *.text)", ...).

@@ -2,10 +2,16 @@
 // frame scripts, whose FSCommand "qlx" runs project scripts; the Flash words reach the movie; a
 // missing movie or a missing Ruffle fail cleanly.
 
+#include "support/CabinetFiles.h"
 #include "support/HeadlessRun.h"
+#include "support/LoopbackServer.h"
 #include "support/SwfWriter.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -122,6 +128,41 @@ TEST_F(FlashMoviesTest, IgnoredBundledRuffleMeansFlashIsNotInstalled)
     EXPECT_TRUE(boxes[1].ends_with("may not be functional. -> 1")) << boxes[1];
     EXPECT_EQ(r.Text("v$"), "-1");
     EXPECT_EQ(r.Number("hits"), "<unset>");
+}
+
+TEST_F(FlashMoviesTest, MissingRuffleIsDownloadedInstalledAndPlays)
+{
+    // The build's Ruffle, packed as the download location serves it.
+    const QDir ruffle(QCoreApplication::applicationDirPath() + "/ruffle");
+    std::vector<std::pair<std::string, QByteArray>> files;
+    for (const QString& name : ruffle.entryList({"*.js", "*.wasm"}, QDir::Files)) {
+        QFile file(ruffle.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        files.emplace_back(name.toStdString(), file.readAll());
+    }
+    ASSERT_FALSE(files.empty()) << "no Ruffle in the build (scripts/setup installs it)";
+    const std::string cabinet = test::MakeCabinet(Folder(), "ruffle.cab", files, true);
+    QFile packed(QString::fromStdString(cabinet));
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    const std::string sha = QCryptographicHash::hash(packed.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    test::CLoopbackServer server("http", Folder());
+
+    test::CSwfWriter writer;
+    writer.GetUrl("FSCommand:qlx", "hits = hits + 1").Stop().ShowFrame();
+    CProjectBuilder project;
+    AddMovie(project, WriteMovie("movie.swf", writer));
+    CPage& second = project.AddPage("Second");
+    AddMovie(project, WriteMovie("movie.swf", writer), &second);
+    AddKeyScript(project, "N", "NextPage()");
+    const std::vector<std::string> options = {"--set", "flash.bundled=off", "--set",
+                                              "flash.download_url=" + server.Url("found/ruffle.cab"), "--set",
+                                              "flash.download_sha256=" + sha};
+    SRunResult r = Run(project, "answer 6\nwait 1500\nkey N\nwait 1500\n", options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Lines("download "), (std::vector<std::string>{"download " + server.Url("found/ruffle.cab") + " -> done"}));
+    EXPECT_EQ(r.Lines("message-box ").size(), 1u) << "asked once, and nothing to tell afterwards";
+    EXPECT_EQ(r.Number("hits"), "2") << "both pages' movies played";
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Folder() + "/XDG_DATA_HOME/qlxplayer/components/ruffle/ruffle.js")).isFile());
 }
 
 } // namespace

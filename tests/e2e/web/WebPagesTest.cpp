@@ -5,6 +5,7 @@
 #include "support/HeadlessRun.h"
 #include "support/LoopbackServer.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -89,6 +90,21 @@ TEST_F(WebPagesTest, BrowserOpensAddressesAndGoesBackOnlyWhenItCan)
     EXPECT_EQ(url(0), first) << "back did nothing before a second page";
     EXPECT_EQ(url(1), "file://" + Folder() + "/second.html");
     EXPECT_EQ(url(2), first);
+}
+
+TEST_F(WebPagesTest, PrintWritesThePageIntoTheChosenPdf)
+{
+    WriteFile("print.html", "<html><body><h1>Printed page</h1></body></html>");
+    CProjectBuilder project;
+    AddBrowser(project, "print.html");
+    AddKeyScript(project, "P", "Browser(\"Web\", \"print\")");
+    const std::string pdf = Folder() + "/page.pdf";
+    SRunResult r = Run(project, "choose " + pdf + "\nwait 800\nkey P\nwait 1500\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Lines("dialog print"), (std::vector<std::string>{"dialog print -> " + pdf}));
+    QFile file(QString::fromStdString(pdf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no PDF was written";
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
 }
 
 TEST_F(WebPagesTest, ScreenshotShowsThePageAndTheStatusLine)
