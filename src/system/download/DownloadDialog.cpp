@@ -16,21 +16,27 @@ class CDownloadDialog::CReport : public IDownloadReport {
 public:
     explicit CReport(CDownloadDialog& dialog) : m_dialog(dialog) {}
 
+    // What is posted may run after the pass (and this report) has ended, so it holds the dialog,
+    // which lives until everything posted has run.
     void Status(const std::string& text) override
     {
-        m_dialog.Post([this, text] { m_dialog.m_view.SetStatus(text); });
+        CDownloadDialog* d = &m_dialog;
+        d->Post([d, text] { d->m_view.SetStatus(text); });
     }
     void ItemText(const std::string& text) override
     {
-        m_dialog.Post([this, text] { m_dialog.m_view.SetItemText(text); });
+        CDownloadDialog* d = &m_dialog;
+        d->Post([d, text] { d->m_view.SetItemText(text); });
     }
     void Remaining(const std::string& text) override
     {
-        m_dialog.Post([this, text] { m_dialog.m_view.SetRemaining(text); });
+        CDownloadDialog* d = &m_dialog;
+        d->Post([d, text] { d->m_view.SetRemaining(text); });
     }
     void Progress(int64_t position, int64_t range) override
     {
-        m_dialog.Post([this, position, range] { m_dialog.m_view.SetProgress(position, range); });
+        CDownloadDialog* d = &m_dialog;
+        d->Post([d, position, range] { d->m_view.SetProgress(position, range); });
     }
     std::optional<SCredentials> Authenticate(const std::string& url, bool proxy) override
     {
