@@ -1,7 +1,6 @@
 #pragma once
-// The player window on the headless back end, driven directly by a test: the services the
-// application object would hand it, over a private folder (the C: drive and the settings file),
-// and the window made from a project built in code.
+// The player window driven directly by a test: the services the application object would hand it,
+// over a private folder, and the window made from a project built in code.
 
 #include "app/PlayerWnd.h"
 
@@ -25,11 +24,15 @@
 
 namespace qlx::test {
 
-class CPlayerWndFixture : public ::testing::Test {
-protected:
-    CPlayerWndFixture()
-        : files((dir.path() + "/c").toStdString()), profile((dir.path() + "/profile.ini").toStdString()),
-          launcher(LauncherServices())
+// What the application object hands a player window besides its message loop and window: a
+// private folder (the C: drive and the settings file), headless dialogs, the launcher, and the run
+// log kept in memory.
+class CPlayerServiceSet {
+public:
+    // The dialogs pump `dialogLoop` while a box is open; null for none.
+    explicit CPlayerServiceSet(CHeadlessMessageLoop* dialogLoop)
+        : dialogs(dialogLoop), files((dir.path() + "/c").toStdString()),
+          profile((dir.path() + "/profile.ini").toStdString()), launcher(LauncherServices())
     {
         dialogs.SetLogSink([this](std::string_view line) { log.emplace_back(line); });
     }
@@ -44,8 +47,9 @@ protected:
         return services;
     }
 
-    // The services of every window made here; a test adds its own before it starts the window.
-    SPlayerServices Services()
+    // The services of a window on the given loop and window; a test adds its own before it starts
+    // the window.
+    SPlayerServices Services(IMessageLoop& loop, IHostWindow& window)
     {
         SPlayerServices services;
         services.loop = &loop;
@@ -60,6 +64,22 @@ protected:
         return services;
     }
 
+    QTemporaryDir dir;
+    CHeadlessDialogs dialogs;
+    CHostFileSystem files;
+    CProfileStore profile;
+    CPathMacros macros;
+    CSystemLauncher launcher;
+    std::vector<std::string> log;
+};
+
+// The player window on the headless back end, driven directly by a test.
+class CPlayerWndFixture : public ::testing::Test, public CPlayerServiceSet {
+protected:
+    CPlayerWndFixture() : CPlayerServiceSet(&loop) {}
+
+    SPlayerServices Services() { return CPlayerServiceSet::Services(loop, window); }
+
     // Loads the project and initialises the window, as the application object does.
     CPlayerWnd& Start(const CProjectBuilder& project, SPlayerServices services)
     {
@@ -70,15 +90,8 @@ protected:
         return *player;
     }
 
-    QTemporaryDir dir;
     CHeadlessMessageLoop loop;
     CHeadlessWindow window;
-    CHeadlessDialogs dialogs{&loop};
-    CHostFileSystem files;
-    CProfileStore profile;
-    CPathMacros macros;
-    CSystemLauncher launcher;
-    std::vector<std::string> log;
     std::unique_ptr<CPlayerWnd> player;
 };
 

@@ -3,14 +3,10 @@
 // trace, and pause, step and continue stopping the scripts between lines.
 
 #include "app/PlayerWnd.h"
+#include "app/PlayerWndFixture.h"
 #include "app/inspector/InspectorWindow.h"
-#include "platform/files/HostFileSystem.h"
-#include "platform/files/PathMacros.h"
-#include "platform/files/ProfileStore.h"
-#include "platform/headless/HeadlessDialogs.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtWindow.h"
-#include "system/SystemLauncher.h"
 #include "support/HeadlessRun.h"
 
 #include <QCoreApplication>
@@ -20,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -38,8 +33,6 @@ using e2e::SetScript;
 class InspectorTest : public ::testing::Test {
 protected:
     InspectorTest()
-        : files((dir.path() + "/c").toStdString()), profile((dir.path() + "/profile.ini").toStdString()),
-          launcher(SLauncherServices{})
     {
         CPageObject& box = project.AddObject(kKindRectangle, "Box", {10, 20, 110, 70});
         box.hidden = box.hiddenAtStart = true;
@@ -51,14 +44,7 @@ protected:
 
     void Start()
     {
-        SPlayerServices services;
-        services.loop = &loop;
-        services.window = &window;
-        services.dialogs = &dialogs;
-        services.files = &files;
-        services.profile = &profile;
-        services.macros = &macros;
-        services.launcher = &launcher;
+        SPlayerServices services = set.Services(loop, window);
         services.log = [this](std::string_view line) {
             if (inspector)
                 inspector->OnLogLine(line);
@@ -67,7 +53,6 @@ protected:
             if (inspector)
                 inspector->OnScriptLine(script, index, line);
         };
-        services.programPath = "Z:\\games\\game.exe";
         player = std::make_unique<CPlayerWnd>(services);
         ASSERT_TRUE(player->LoadProjectBytes(project.Build()));
         inspector = std::make_unique<CInspectorWindow>(*player, loop, &window, CCodePage());
@@ -106,14 +91,9 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
 
-    QTemporaryDir dir;
     CQtMessageLoop loop;
     CQtWindow window;
-    CHeadlessDialogs dialogs{nullptr};
-    CHostFileSystem files;
-    CProfileStore profile;
-    CPathMacros macros;
-    CSystemLauncher launcher;
+    test::CPlayerServiceSet set{nullptr};
     CProjectBuilder project;
     std::unique_ptr<CPlayerWnd> player;
     std::unique_ptr<CInspectorWindow> inspector;
