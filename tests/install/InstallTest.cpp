@@ -78,6 +78,9 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace)
         EXPECT_TRUE(info.isFile() && info.size() > 0) << file.path.toStdString();
         EXPECT_EQ(info.isExecutable(), file.executable) << file.path.toStdString();
     }
+    // Ruffle goes with the shared files when the build has it.
+    EXPECT_EQ(QFile::exists(Installed(data + "/qlxplayer/ruffle/ruffle.js")),
+              QFile::exists(QString(QLX_RUFFLE_SOURCE) + "/ruffle.js"));
     // Installed into a DESTDIR, the desktop's databases are left to the system's own tools.
     EXPECT_FALSE(QFile::exists(Installed(data + "/mime/mime.cache")));
 
