@@ -5,11 +5,7 @@
 
 #include <QProcess>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 
 namespace qlx::e2e {
 namespace {
@@ -83,29 +79,6 @@ TEST_F(LaunchWindowTest, MaximizeFillsTheScreen)
     })) << Property(window, "_NET_WM_STATE").value_or("no state");
 }
 
-// What the window manager does when the close box is clicked: WM_DELETE_WINDOW to the client.
-void RequestClose(const std::string& displayName, uint32_t window)
-{
-    xcb_connection_t* connection = xcb_connect(displayName.c_str(), nullptr);
-    auto atom = [&](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    };
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-}
-
 TEST_F(LaunchWindowTest, WaitingForAProgramThatNeverEndsKeepsPaintingAndTheCloseBox)
 {
     CProjectBuilder project;
@@ -130,7 +103,7 @@ TEST_F(LaunchWindowTest, WaitingForAProgramThatNeverEndsKeepsPaintingAndTheClose
     EXPECT_TRUE(display.WaitUntil([&] {
         if (display.FindWindow("Waiting") == 0)
             return true;
-        RequestClose(display.Name(), window);
+        display.RequestClose(window);
         return false;
     })) << PlayerOutput();
     QFile pidFile(QString::fromStdString(Folder() + "/forever.pid"));
