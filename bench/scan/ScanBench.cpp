@@ -1,14 +1,14 @@
-// The scanner of qxd scan (folder walk, load, counts, every named file resolved with the player's
-// look-ups, the machine probes, the text and JSON reports) over 200 projects made at run time in
+// The scanner of qxd scan (folder walk, load on the scanner's threads, counts, every named file
+// resolved with the player's look-ups, the machine probes, the text and JSON reports) over 200 projects made at run time in
 // 20 folders, against reading the bytes of the same files once. Each project has 12 pages of
 // texts, buttons, pictures and scripts and names a dozen files, some in other letter cases than
 // on disc, some missing, some by short name. Thumbnails are left out: they are the player's
 // time, not the scanner's. The fastest of several rounds counts. Prints, last:
 //   ratio scan_vs_read VALUE      (goal at most 3)
 
+#include "scan/CollectionScanner.h"
 #include "scan/FolderWalk.h"
 #include "scan/MachineProbes.h"
-#include "scan/ProjectScanner.h"
 #include "scan/ReportWriters.h"
 #include "writer/ProjectBuilder.h"
 
@@ -123,10 +123,11 @@ int main(int argc, char** argv)
         start = std::chrono::steady_clock::now();
         scan::CMachineProbes probes(CPlayerSettings(), {});
         const CHostFileSystem hostFiles = CHostFileSystem::CreateDefault();
-        scan::CProjectScanner scanner(hostFiles, probes);
-        scan::SScanResult result;
+        std::vector<scan::SScanItem> items;
         for (const std::string& path : scan::FindProjectFiles(root.string()).files)
-            result.projects.push_back(scanner.Scan(path, fs::relative(path, root).string()));
+            items.push_back({path, fs::relative(path, root).string()});
+        scan::SScanResult result;
+        result.projects = scan::ScanCollection(items, hostFiles, probes);
         const size_t reportSize = scan::TextReport(result).size() + scan::JsonReport(result).size();
         scanBest = std::min(scanBest, Seconds(std::chrono::steady_clock::now() - start));
         named = 0;

@@ -5,9 +5,9 @@
 // goes to the standard output, a progress line to the standard error.
 
 #include "Qxd.h"
+#include "scan/CollectionScanner.h"
 #include "scan/FolderWalk.h"
 #include "scan/MachineProbes.h"
-#include "scan/ProjectScanner.h"
 #include "scan/ReportWriters.h"
 #include "scan/Thumbnails.h"
 
@@ -110,8 +110,6 @@ int CmdScan(const std::vector<std::string>& args)
     const std::string player = a->player.empty() ? FindBarePlayer() : a->player;
     scan::CMachineProbes probes(CPlayerSettings::Load(CPlayerSettings::DefaultPath()), player);
     const CHostFileSystem files = CHostFileSystem::CreateDefault();
-    scan::CProjectScanner scanner(files, probes);
-
     std::optional<scan::CThumbnails> thumbnails;
     QTemporaryDir scratch;
     const std::filesystem::path htmlFolder(a->html);
@@ -126,25 +124,29 @@ int CmdScan(const std::vector<std::string>& args)
     const scan::SFolderWalk walk = scan::FindProjectFiles(a->folder);
     for (const std::string& problem : walk.problems)
         std::cerr << "qxd: cannot read " << problem << "\n";
+    std::vector<scan::SScanItem> items;
+    for (const std::string& host : walk.files)
+        items.push_back({host, std::filesystem::relative(host, a->folder, error).string()});
     scan::SScanResult result;
     result.folder = a->folder;
     CProgress progress;
-    for (size_t i = 0; i < walk.files.size(); ++i) {
-        const std::string& host = walk.files[i];
-        const std::string shown = std::filesystem::relative(host, a->folder, error).string();
-        progress.Show(i, walk.files.size(), shown);
-        scan::SProjectReport report = scanner.Scan(host, shown);
-        if (!a->html.empty() && report.loads) {
-            char file[48];
-            std::snprintf(file, sizeof file, "thumbnails/%04zu.png", i + 1);
-            if (!thumbnails)
-                report.thumbnailProblem = "no player found for the pictures (give it with --player)";
-            else if (std::optional<std::string> problem = thumbnails->Make(host, (htmlFolder / file).string()))
-                report.thumbnailProblem = *problem;
-            else
-                report.thumbnail = file;
-        }
-        result.projects.push_back(std::move(report));
+    result.projects = scan::ScanCollection(items, files, probes, 0, [&](size_t started, const scan::SScanItem& item) {
+        progress.Show(started, items.size(), item.shownPath);
+    });
+    // The pictures come from the player, one process after the other.
+    for (size_t i = 0; i < result.projects.size() && !a->html.empty(); ++i) {
+        scan::SProjectReport& report = result.projects[i];
+        if (!report.loads)
+            continue;
+        progress.Show(i, items.size(), "picture of " + report.path);
+        char file[48];
+        std::snprintf(file, sizeof file, "thumbnails/%04zu.png", i + 1);
+        if (!thumbnails)
+            report.thumbnailProblem = "no player found for the pictures (give it with --player)";
+        else if (std::optional<std::string> problem = thumbnails->Make(items[i].hostPath, (htmlFolder / file).string()))
+            report.thumbnailProblem = *problem;
+        else
+            report.thumbnail = file;
     }
     progress.Done();
 

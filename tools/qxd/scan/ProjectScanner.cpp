@@ -274,7 +274,8 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
 
     // The path macros as the player sets them for this file: "<SrcDir>" is its folder.
     CHostFileSystem files = m_files;
-    const std::string absolute = std::filesystem::absolute(hostPath).lexically_normal().string();
+    std::error_code pathError;
+    const std::string absolute = std::filesystem::absolute(hostPath, pathError).lexically_normal().string();
     const std::string windowsPath = files.ToWindows(absolute).value_or(std::string());
     files.SetCurrentDirectory(FolderOfPath(windowsPath));
     CPathMacros macros;
