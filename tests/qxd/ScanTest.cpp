@@ -8,6 +8,7 @@
 
 #include "app/StandAlone.h"
 #include "model/Project.h"
+#include "render/transitions/TransitionTypes.h"
 #include "script/CommandTable.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,12 @@ public:
         plan.kind = windows ? SRunPlan::WindowsProgram : SRunPlan::HostProgram;
         plan.hostPath = *files.ToHost(program);
         return plan;
+    }
+    std::optional<std::string> FindTransitionPlugin(std::string_view name) override
+    {
+        if (name.ends_with("\\wipe.dll"))
+            return std::string("/usr/lib/qlxplayer/plugins/wipe.so");
+        return std::nullopt;
     }
     bool HasRuffle() override { return ruffle; }
     bool HasX11Display() override { return x11; }
@@ -165,6 +172,14 @@ TEST_F(Scan, NamedFilesAreFoundAsThePlayerFindsThem)
     AddScriptLine(script, kCmdListBoxAddItem, "List", "Just an item");
     AddScriptLine(script, kCmdRunQXD, "<Embedded>\\help.chm", "");
     AddScriptLine(project.Page().startScript, kCmdSetProjectParam, "Page 1", "IMAGE=<SrcDir>back.jpg");
+    // Transition plug-ins come from the player's folders: one is there, the project's own is not.
+    CPage& wipe = project.AddPage("Wipe");
+    wipe.transitionType = kTransitionPlugin;
+    wipe.transitionPlugin = "<SrcDir>plugins\\wipe.dll";
+    CPage& own = project.AddPage("Own");
+    own.transitionType = kTransitionPlugin;
+    own.transitionPlugin = "<SrcDir>plugins\\fancy.dll";
+    WriteText(Disc("plugins/fancy.dll"), "MZ");
     Write(Disc("game.qxd"), project.Build());
 
     const scan::SProjectReport report = ScanFile(Disc("game.qxd"));
@@ -187,6 +202,8 @@ TEST_F(Scan, NamedFilesAreFoundAsThePlayerFindsThem)
         {"<SrcDir>SONGS.M3U", scan::EFileState::Found, "songs.m3u", true},
         {"<Embedded>\\help.chm", scan::EFileState::Embedded, "", true},
         {"<SrcDir>back.jpg", scan::EFileState::Missing, "", true},
+        {"<SrcDir>plugins\\wipe.dll", scan::EFileState::Found, "", true},
+        {"<SrcDir>plugins\\fancy.dll", scan::EFileState::Missing, "", true},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.written);
@@ -209,7 +226,8 @@ TEST_F(Scan, NamedFilesAreFoundAsThePlayerFindsThem)
     std::replace(folder.begin(), folder.end(), '/', '\\');
     EXPECT_EQ(FindFile(report, "<SrcDir>missing.wav")->expanded, folder + "\\missing.wav");
     EXPECT_EQ(report.verdict, scan::EVerdict::PlaysWithGaps);
-    EXPECT_EQ(report.gaps.size(), 3u);   // the wave, the font and the background; not the picture source
+    // The wave, the font, the background and the project's own plug-in; not the picture source.
+    EXPECT_EQ(report.gaps.size(), 4u);
 }
 
 TEST_F(Scan, WhatTheMachineLacksMakesGaps)

@@ -36,6 +36,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_probes.MediaProblem(hostPath);
     }
+    std::optional<std::string> FindTransitionPlugin(std::string_view name) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_probes.FindTransitionPlugin(name);
+    }
 
 private:
     IMachineProbes& m_probes;

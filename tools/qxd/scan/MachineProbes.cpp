@@ -3,6 +3,7 @@
 #include "app/PlayerApp.h"
 #include "media/MediaClip.h"
 #include "media/flash/FlashInstallation.h"
+#include "render/transitions/TransitionPlugin.h"
 #include "system/ProgramWindows.h"
 
 namespace qlx::scan {
@@ -53,6 +54,12 @@ std::optional<std::string> CMachineProbes::MediaProblem(const std::string& hostP
         problem = error.empty() ? std::string("GStreamer cannot decode it") : error;
     m_media.emplace(hostPath, problem);
     return problem;
+}
+
+std::optional<std::string> CMachineProbes::FindTransitionPlugin(std::string_view name)
+{
+    const std::string found = CTransitionPlugin::Find(name, CTransitionPlugin::DefaultFolders());
+    return found.empty() ? std::nullopt : std::optional<std::string>(found);
 }
 
 } // namespace qlx::scan

@@ -28,6 +28,9 @@ public:
     virtual bool HasX11Display() = 0;
     // Why GStreamer cannot play the file (a host path); none when it can.
     virtual std::optional<std::string> MediaProblem(const std::string& hostPath) = 0;
+    // The library the player would load for a transition plug-in name (macros expanded): only its
+    // own plug-in folders count, never the project's. None when there is none.
+    virtual std::optional<std::string> FindTransitionPlugin(std::string_view name) = 0;
 };
 
 class CMachineProbes : public IMachineProbes {
@@ -40,6 +43,7 @@ public:
     bool HasRuffle() override;
     bool HasX11Display() override;
     std::optional<std::string> MediaProblem(const std::string& hostPath) override;
+    std::optional<std::string> FindTransitionPlugin(std::string_view name) override;
 
 private:
     CPlayerSettings m_settings;

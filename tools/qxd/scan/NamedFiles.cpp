@@ -4,6 +4,7 @@
 #include "model/PageObject.h"
 #include "model/Project.h"
 #include "platform/AsciiCase.h"
+#include "render/transitions/TransitionTypes.h"
 #include "script/CommandTable.h"
 #include "script/ScriptRunner.h"
 
@@ -28,6 +29,8 @@ public:
         const std::string where = "page " + Quoted(page.name);
         Script(page.startScript, where + ", start script");
         Script(page.exitScript, where + ", exit script");
+        if (page.transitionType == kTransitionPlugin)
+            Add(EReferenceKind::Plugin, "transition plug-in, from the player's plug-in folders", where, page.transitionPlugin);
         for (const auto& object : page.objects)
             Object(*object, where);
     }

@@ -25,6 +25,7 @@ enum class EReferenceKind {
     TextSource,    // LoadText's source: a file only with "FILE:" or as a drive path
     ListItem,      // a list box item: a list file when it names an existing one
     Folder,        // a folder searched for files
+    Plugin,        // a page's transition plug-in, looked for in the player's plug-in folders only
 };
 
 struct SFileReference {

@@ -141,6 +141,12 @@ public:
             file.state = EFileState::Embedded;
             return file;
         }
+        if (reference.kind == EReferenceKind::Plugin) {
+            const std::optional<std::string> library = m_probes.FindTransitionPlugin(expanded);
+            file.state = library ? EFileState::Found : EFileState::Missing;
+            file.hostPath = library.value_or(std::string());
+            return file;
+        }
         if (reference.kind == EReferenceKind::Program || IsWindowsProgram(expanded, reference.kind))
             return Program(std::move(file), expanded);
         const bool folder = reference.kind == EReferenceKind::Folder;

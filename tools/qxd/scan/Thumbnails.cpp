@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 namespace qlx::scan {
 
 namespace {
@@ -47,7 +49,8 @@ std::optional<std::string> CThumbnails::Make(const std::string& projectHost, con
     player.setWorkingDirectory(project.absolutePath());
     // The project's own time is bounded too, so that a waiting start script ends in virtual time.
     player.start(QString::fromStdString(m_player),
-                 {"--headless", "--max-time", "2000", "--screenshot", shot, "--", project.absoluteFilePath()});
+                 {"--headless", "--max-time", "2000", "--timeout", QString::number(std::max(1, m_timeoutMs / 1000 - 5)),
+                  "--screenshot", shot, "--", project.absoluteFilePath()});
     if (!player.waitForStarted(m_timeoutMs))
         return "the player " + m_player + " did not start";
     player.closeWriteChannel();
