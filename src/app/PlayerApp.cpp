@@ -316,6 +316,7 @@ void CPlayerApp::MakeBackEnd(SRun& run)
         b.webViews = std::make_unique<CWebViewFactory>(nullptr);
         b.webViews->SetLoadWait(run.settings.Integer("web", "load_wait_ms", CWebViewFactory::kDefaultLoadWaitMs));
         b.headlessLoop->SetClockPacer(b.webViews.get());
+        b.headlessLoop->SetInputRouter(b.webViews.get());
         return;
     }
     const CCodePage& codePage = run.codePage;

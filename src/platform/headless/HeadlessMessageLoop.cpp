@@ -150,6 +150,8 @@ void CHeadlessMessageLoop::Dispatch(SQueued& item)
             m_handler->OnMessage(item.id, item.wParam, item.lParam);
         break;
     case SQueued::EKind::Input:
+        if (m_router && m_router->Route(item.input))
+            break;
         m_input.Deliver(m_handler, item.input);
         break;
     case SQueued::EKind::Action:

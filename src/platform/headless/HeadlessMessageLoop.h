@@ -35,6 +35,15 @@ public:
     virtual uint64_t Pace(uint64_t from, uint64_t to, const std::function<bool()>& interrupted) = 0;
 };
 
+// Windows of their own over the page (browser views) take the mouse where they are, as they would
+// in a real window: the router is offered every mouse event first.
+class IInputRouter {
+public:
+    virtual ~IInputRouter() = default;
+    // True when a window over the page took the event (it then does not reach the page).
+    virtual bool Route(const SInputEvent& event) = 0;
+};
+
 class CHeadlessMessageLoop : public IMessageLoop {
 public:
     CHeadlessMessageLoop() = default;
@@ -88,6 +97,7 @@ public:
     // a pacer it may stop short of `time` when something arrived meanwhile.
     void MoveClock(uint64_t time);
     void SetClockPacer(IClockPacer* pacer) { m_pacer = pacer; }
+    void SetInputRouter(IInputRouter* router) { m_router = router; }
 
 private:
     struct STimer {
@@ -131,6 +141,7 @@ private:
     int m_exitCode = 0;
     std::optional<uint64_t> m_quitTime;
     IClockPacer* m_pacer = nullptr;
+    IInputRouter* m_router = nullptr;
 };
 
 } // namespace qlx

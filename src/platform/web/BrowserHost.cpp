@@ -20,7 +20,30 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+// The link schemes of the player: their addresses are script texts and page names.
+bool IsLinkScheme(const QString& scheme)
+{
+    return scheme == "page" || scheme == "script" || scheme == "scriptcode0" || scheme == "scriptcode1";
+}
+
 } // namespace
+
+QString CBrowserHost::LinkAddress(const QUrl& url)
+{
+    // Blanks stay escaped as the control wrote them; other characters as the page gave them.
+    QString address = url.toString(QUrl::EncodeSpaces);
+    if (!IsLinkScheme(url.scheme()))
+        return address;
+    // The engine escapes characters the links of scripts are made of (the quotes of texts, the
+    // braces and bars of expressions); the player's links get them as the page wrote them, as the
+    // browser the projects were made with handed them over.
+    static const std::pair<const char*, const char*> kEscaped[] = {
+        {"%22", "\""}, {"%3C", "<"}, {"%3E", ">"}, {"%60", "`"}, {"%7B", "{"}, {"%7D", "}"}, {"%7C", "|"},
+        {"%5C", "\\"}, {"%5E", "^"}};
+    for (const auto& [escape, character] : kEscaped)
+        address.replace(QLatin1String(escape), QLatin1String(character));
+    return address;
+}
 
 // The page of the control: navigations are offered to the host first; new windows are not made
 // (the player shows no browser windows of its own); the page's console is the page's business.
@@ -32,8 +55,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
-        // Blanks stay escaped as the control wrote them; other characters as the page gave them.
-        const std::string address = Utf8(url.toString(QUrl::EncodeSpaces));
+        const std::string address = Utf8(LinkAddress(url));
         if (m_owner.m_events.beforeNavigate && m_owner.m_events.beforeNavigate(address))
             return false;
         return true;

@@ -56,6 +56,8 @@ public:
     std::optional<qint64> LoadingFor() const override { return m_load.LoadingFor(); }
 
     QWebEngineView* View() const { return m_view.data(); }
+    // The address of a navigation as the host is told it.
+    static QString LinkAddress(const QUrl& url);
 
 private:
     class CPage;

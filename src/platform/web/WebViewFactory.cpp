@@ -6,7 +6,9 @@
 #include "platform/web/RuffleView.h"
 #include "platform/web/WebEngineSetup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
@@ -148,6 +150,70 @@ uint64_t CWebViewFactory::Pace(uint64_t from, uint64_t to, const std::function<b
             return from + uint64_t(std::min(clock.elapsed(), span));
     }
     return to;
+}
+
+namespace {
+
+// Whether a page point falls on the visible part of a view.
+bool OnView(CPageWidget& widget, SPoint point)
+{
+    const SRect r = widget.PageRect();
+    if (!widget.Shown() || !r.Contains(point))
+        return false;
+    const std::optional<CRegion>& region = widget.Region();
+    return !region || region->Contains({point.x - r.left, point.y - r.top});
+}
+
+Qt::MouseButton QtButton(EMouseButton button)
+{
+    switch (button) {
+    case EMouseButton::Left: return Qt::LeftButton;
+    case EMouseButton::Right: return Qt::RightButton;
+    case EMouseButton::Middle: return Qt::MiddleButton;
+    }
+    return Qt::LeftButton;
+}
+
+} // namespace
+
+bool CWebViewFactory::Route(const SInputEvent& event)
+{
+    using EKind = SInputEvent::EKind;
+    const bool mouse = event.kind == EKind::MouseDown || event.kind == EKind::MouseUp
+        || event.kind == EKind::MouseDoubleClick || event.kind == EKind::MouseMove;
+    if (!mouse)
+        return false;
+    std::shared_ptr<IPacedView> target = m_capture.lock();
+    if (!target) {
+        for (const auto& view : Live<IPacedView>())
+            if (CPageWidget* widget = view->Widget(); widget && OnView(*widget, event.point))
+                target = view;
+    }
+    if (!target || !target->Widget())
+        return false;
+    if (event.kind == EKind::MouseDown)
+        m_capture = target;
+    else if (event.kind == EKind::MouseUp)
+        m_capture.reset();
+    // The event goes to the widget under the point inside the view, as a window would send it.
+    CPageWidget& host = *target->Widget();
+    const SRect r = host.PageRect();
+    const QPoint local = host.ToWidget(SRect::FromSize(event.point.x - r.left, event.point.y - r.top, 1, 1)).topLeft();
+    QWidget* receiver = host.childAt(local);
+    if (!receiver)
+        receiver = &host;
+    const QPointF at = receiver->mapFrom(&host, local);
+    const QPointF global = receiver->mapToGlobal(at);
+    const Qt::MouseButton button = event.kind == EKind::MouseMove ? Qt::NoButton : QtButton(event.button);
+    const QEvent::Type type = event.kind == EKind::MouseDown ? QEvent::MouseButtonPress
+        : event.kind == EKind::MouseUp ? QEvent::MouseButtonRelease
+        : event.kind == EKind::MouseDoubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
+    Qt::MouseButtons held = event.kind == EKind::MouseUp || event.kind == EKind::MouseMove ? Qt::NoButton : button;
+    if (event.kind == EKind::MouseMove && !m_capture.expired())
+        held = Qt::LeftButton;
+    QMouseEvent mouseEvent(type, at, global, button, held, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &mouseEvent);
+    return true;
 }
 
 void CWebViewFactory::PaintViews(QImage& page)

@@ -7,8 +7,8 @@
 // In headless runs the views are windows of their own on the offscreen platform. The factory is
 // then the clock pacer of the headless loop: while a view is on view the virtual clock moves no
 // faster than real time, and not at all while a view is still loading its page or movie (up to a
-// bound), so that pages load and movies run inside the waits of the events file; and it lays the
-// views' pictures over the page for screenshots.
+// bound), so that pages load and movies run inside the waits of the events file; it hands the
+// views the mouse where they are; and it lays the views' pictures over the page for screenshots.
 
 #include "platform/WebViews.h"
 #include "platform/headless/HeadlessMessageLoop.h"
@@ -27,7 +27,7 @@ class CPlayerSchemeHandler;
 class CQtWindow;
 class IPacedView;
 
-class CWebViewFactory : public IWebViewFactory, public IClockPacer {
+class CWebViewFactory : public IWebViewFactory, public IClockPacer, public IInputRouter {
 public:
     // window: the player's window, or null for a headless run.
     explicit CWebViewFactory(CQtWindow* window);
@@ -40,6 +40,9 @@ public:
 
     // IClockPacer
     uint64_t Pace(uint64_t from, uint64_t to, const std::function<bool()>& interrupted) override;
+    // IInputRouter: in headless runs the mouse over a shown view's visible part goes to the view
+    // (from a press to its release, wherever the pointer is meanwhile).
+    bool Route(const SInputEvent& event) override;
 
     // How long (real time) a headless run waits at most for a view that is still loading.
     static constexpr int64_t kDefaultLoadWaitMs = 20000;
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<CLinkSchemeHandler> m_linkScheme;
     std::unique_ptr<CPlayerSchemeHandler> m_playerScheme;
     std::vector<std::weak_ptr<IPacedView>> m_views;
+    std::weak_ptr<IPacedView> m_capture;   // the view a pressed button went to
     int64_t m_loadWaitMs = kDefaultLoadWaitMs;
 };
 

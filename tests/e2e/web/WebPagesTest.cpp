@@ -51,27 +51,49 @@ TEST_F(WebPagesTest, LinksOfAPageChangePagesAndRunScripts)
         "scriptcode1:loud%20=%20(",
         "script:Intro::Start",
         "SCRIPTCODE1:a%20=%201%0D%0Ab%20=%20a%20+%201",
-        "page:Q%22",
+        "scriptcode1:Show(\"Marked\")%0D%0Avisible%20=%20isvisible(Marked)",
+        "page:Q%27",
     }));
     CProjectBuilder project;
     project.Page().name = "Intro";
     AddBrowser(project, "links.html");
     CPageObject& start = project.AddObject(kKindScript, "Start", {0, 0, 10, 10});
     SetScript(start.scripts[kScriptMain], "started = started + 1");
-    CPage& quoted = project.AddPage("Q%22");
+    CPageObject& marked = project.AddObject(kKindRectangle, "Marked", {230, 20, 240, 30});
+    marked.hidden = marked.hiddenAtStart = true;
+    CPage& quoted = project.AddPage("Q%27");
     SetScript(quoted.startScript, "arrived = 1");
     SRunResult r = Run(project, "wait 3000\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.Number("started"), "1");
     EXPECT_EQ(r.Number("a"), "1") << "%0D%0A broke the line";
     EXPECT_EQ(r.Number("b"), "2");
-    EXPECT_EQ(r.Number("arrived"), "1") << "%22 stays as written";
-    EXPECT_EQ(r.Lines("page "), (std::vector<std::string>{"page Intro", "page Q%22"}));
+    EXPECT_EQ(r.Number("visible"), "1") << "the quotes of the arguments as the page wrote them";
+    EXPECT_EQ(r.Number("arrived"), "1") << "%27 stays as written";
+    EXPECT_EQ(r.Lines("page "), (std::vector<std::string>{"page Intro", "page Q%27"}));
     // Only scriptcode1 shows what the parser says.
     const std::vector<std::string> errors = r.Lines("script-error ");
     ASSERT_EQ(errors.size(), 1u) << r.out;
     EXPECT_EQ(r.Text("quiet"), "<unset>");
-    EXPECT_EQ(r.Text("CBK_URLpath"), "page:Q%22") << "the last address the page asked for";
+    EXPECT_EQ(r.Text("CBK_URLpath"), "page:Q%27") << "the last address the page asked for";
+}
+
+TEST_F(WebPagesTest, ClicksOnTheViewReachThePageAndClicksBesideItTheProject)
+{
+    WriteFile("click.html", "<html><body style='margin:0'><a href='scriptcode0:clicked%20=%201' "
+                            "style='position:absolute;left:0;top:0;width:100%;height:100%'>anywhere</a></body></html>");
+    CProjectBuilder project;
+    // A hot spot under the view that reaches out beside it.
+    CPageObject& beside = project.AddObject(kKindHotSpot, "Beside", {20, 20, 300, 170});
+    beside.clickable = true;
+    SetScript(beside.scripts[kScriptMain], "besides = besides + 1");
+    AddBrowser(project, "click.html");
+    SRunResult r = Run(project, "wait 800\nclick 250 100\nwait 300\nvars\nclick 100 100\nwait 300\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.NumberAt(0, "besides"), "1");
+    EXPECT_EQ(r.NumberAt(0, "clicked"), "<unset>");
+    EXPECT_EQ(r.Number("clicked"), "1") << "the link under the pointer was followed";
+    EXPECT_EQ(r.Number("besides"), "1") << "the click on the view did not reach the page below it";
 }
 
 TEST_F(WebPagesTest, BrowserOpensAddressesAndGoesBackOnlyWhenItCan)
