@@ -57,12 +57,13 @@ std::vector<SProjectReport> ScanCollection(const std::vector<SScanItem>& items, 
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(items.size())));
     std::vector<SProjectReport> reports(items.size());
     CLockedProbes locked(probes);
+    CLookupCache cache;
     std::atomic<size_t> next{0};
     std::mutex progressMutex;
     // Each thread's file system is copied here, before any thread runs.
     std::vector<CHostFileSystem> systems(threads, files);
     auto work = [&](CHostFileSystem& own) {
-        CProjectScanner scanner(own, locked);
+        CProjectScanner scanner(own, locked, &cache);
         for (size_t i = next++; i < items.size(); i = next++) {
             if (progress) {
                 std::lock_guard lock(progressMutex);

@@ -82,8 +82,8 @@ bool HasObjectOfKind(const CPageManager& pages, int32_t kind)
 class CResolver {
 public:
     CResolver(CHostFileSystem files, const CPathMacros& macros, const CEmbeddedFileList& embedded, IMachineProbes& probes,
-              CProjectScanner& scanner)
-        : m_files(std::move(files)), m_macros(macros), m_embedded(embedded), m_probes(probes), m_scanner(scanner)
+              CLookupCache& cache)
+        : m_files(std::move(files)), m_macros(macros), m_embedded(embedded), m_probes(probes), m_cache(cache)
     {
     }
 
@@ -151,7 +151,7 @@ public:
             return Program(std::move(file), expanded);
         const bool folder = reference.kind == EReferenceKind::Folder;
         const bool either = reference.kind == EReferenceKind::Document;
-        const CProjectScanner::SLookup& found = m_scanner.LookUp(m_files, expanded);
+        const SLookup& found = m_cache.LookUp(m_files, expanded);
         const bool exists = found.exists && (either || found.isFolder == folder);
         if (!exists) {
             file.state = EFileState::Missing;
@@ -170,7 +170,7 @@ private:
 
     bool IsFile(const std::string& windowsPath)
     {
-        const CProjectScanner::SLookup& found = m_scanner.LookUp(m_files, windowsPath);
+        const SLookup& found = m_cache.LookUp(m_files, windowsPath);
         return found.exists && !found.isFolder;
     }
 
@@ -185,7 +185,7 @@ private:
 
     std::optional<SNamedFile> Program(SNamedFile file, const std::string& expanded)
     {
-        const SRunPlan& plan = m_scanner.PlanRun(m_files, expanded);
+        const SRunPlan& plan = m_cache.PlanRun(m_probes, m_files, expanded);
         switch (plan.kind) {
         case SRunPlan::Missing:
             file.state = EFileState::Missing;
@@ -230,7 +230,7 @@ private:
     const CPathMacros& m_macros;
     const CEmbeddedFileList& m_embedded;
     IMachineProbes& m_probes;
-    CProjectScanner& m_scanner;
+    CLookupCache& m_cache;
 };
 
 std::string Joined(const std::set<std::string>& names)
@@ -243,7 +243,13 @@ std::string Joined(const std::set<std::string>& names)
 
 } // namespace
 
-CProjectScanner::CProjectScanner(const CHostFileSystem& files, IMachineProbes& probes) : m_files(files), m_probes(probes) {}
+CProjectScanner::CProjectScanner(const CHostFileSystem& files, IMachineProbes& probes, CLookupCache* cache)
+    : m_files(files),
+      m_probes(probes),
+      m_ownCache(cache ? nullptr : std::make_unique<CLookupCache>()),
+      m_cache(cache ? *cache : *m_ownCache)
+{
+}
 
 SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::string& shownPath)
 {
@@ -292,7 +298,7 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
     macros.SetSystemFolder(files.SystemFolder());
     macros.SetTempFolder(files.TempFolder());
 
-    CResolver resolver(files, macros, pages.embeddedFiles, m_probes, *this);
+    CResolver resolver(files, macros, pages.embeddedFiles, m_probes, m_cache);
     for (const SFileReference& reference : FindNamedFiles(pages))
         if (std::optional<SNamedFile> file = resolver.Resolve(reference))
             report.files.push_back(std::move(*file));
@@ -318,33 +324,6 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
     report.gaps.insert(report.gaps.end(), report.lacks.begin(), report.lacks.end());
     report.verdict = report.gaps.empty() ? EVerdict::PlaysFully : EVerdict::PlaysWithGaps;
     return report;
-}
-
-const CProjectScanner::SLookup& CProjectScanner::LookUp(const CHostFileSystem& files, const std::string& windowsPath)
-{
-    const std::string key = files.FullPath(windowsPath).value_or(windowsPath);
-    auto known = m_lookups.find(key);
-    if (known != m_lookups.end())
-        return known->second;
-    SLookup lookup;
-    lookup.host = files.ToHost(windowsPath);
-    std::error_code error;
-    const std::filesystem::file_status status =
-        lookup.host ? std::filesystem::status(*lookup.host, error) : std::filesystem::file_status();
-    lookup.exists = std::filesystem::exists(status);
-    lookup.isFolder = std::filesystem::is_directory(status);
-    return m_lookups.emplace(key, std::move(lookup)).first->second;
-}
-
-const SRunPlan& CProjectScanner::PlanRun(const CHostFileSystem& files, const std::string& program)
-{
-    // A bare name is looked for on the search path, wherever the project is.
-    const bool bare = program.find_first_of("\\/:") == std::string::npos;
-    const std::string key = bare ? program : files.FullPath(program).value_or(program);
-    auto known = m_plans.find(key);
-    if (known != m_plans.end())
-        return known->second;
-    return m_plans.emplace(key, m_probes.PlanRun(files, program)).first->second;
 }
 
 std::string_view VerdictName(EVerdict verdict)
