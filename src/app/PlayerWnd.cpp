@@ -130,6 +130,9 @@ CPlayerWnd::CPlayerWnd(SPlayerServices services)
     media.recordFile = m_services.audioFile;
     media.warn = m_services.warn;
     m_media = std::make_unique<CPlayerMedia>(media);
+    // The player's sound level (the settings, --volume, --mute) is the mix's master level.
+    m_media->Engine().SetMasterVolume(m_services.sound.volume / 100.0);
+    m_media->Engine().SetMasterMute(m_services.sound.mute);
     m_extensions.push_back(m_media.get());
     m_webObjects = std::make_unique<CPlayerWebObjects>(*this, m_services);
     m_extensions.push_back(m_webObjects.get());

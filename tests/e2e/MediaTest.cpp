@@ -39,6 +39,26 @@ TEST_F(MediaTest, MciObjectPlaysWithItsPageAndClosesWhenItIsLeft)
     EXPECT_EQ(test::WavePeak(HostPath("heard.wav"), 701, 810), 0);
 }
 
+TEST_F(MediaTest, VolumeAndMuteSetTheLevelOfEverySound)
+{
+    ASSERT_TRUE(test::WriteToneWave(HostPath("tone.wav"), 500, 440, 10000));
+    CProjectBuilder project;
+    project.AddObject(kKindMci, "Music", {0, 0, 10, 10}).text = WindowsFormOf("tone.wav");
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{}, 10000},
+        {{"--volume", "50"}, 5000},
+        {{"--set", "sound.volume=25"}, 2500},
+        {{"--volume", "80", "--mute"}, 0},
+    };
+    for (const auto& [options, peak] : cases) {
+        std::vector<std::string> all = options;
+        all.insert(all.end(), {"--audio", HostPath("heard.wav"), "--run-for", "400"});
+        SRunResult r = Run(project, "", all);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NEAR(test::WavePeak(HostPath("heard.wav"), 0, 400), peak, 150) << (options.empty() ? "" : options[0]);
+    }
+}
+
 TEST_F(MediaTest, VideoPlaysAtItsPlaceAndMovesOnAtItsEnd)
 {
     ASSERT_TRUE(test::MakeColourClip(HostPath("clip.avi"), 30, 10, 80, 60, true));

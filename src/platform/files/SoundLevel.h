@@ -1,7 +1,7 @@
 #pragma once
 // The level of every sound the player makes, from the player's settings: [sound] volume (0 to
-// 100, default 100) and mute (default off), which --volume and --mute set for one run. The media
-// back end scales its master output by Gain().
+// 100, default 100) and mute (default off), which --volume and --mute set for one run. The player
+// makes it the master level of its media mix.
 
 #include <cstdint>
 
