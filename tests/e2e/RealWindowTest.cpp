@@ -5,6 +5,8 @@
 
 #include "platform/files/ProfileStore.h"
 
+#include <QProcess>
+
 #include <sstream>
 
 namespace qlx::e2e {
@@ -189,6 +191,17 @@ TEST_F(RealWindowTest, ThePlayersBoxesOpenCentredOnItsWindow)
     });
     EXPECT_TRUE(centred) << "window at " << (outer ? outer->left : -1) << ", " << (outer ? outer->top : -1)
                          << "; box at " << (boxFrame ? boxFrame->left : -1) << ", " << (boxFrame ? boxFrame->top : -1);
+}
+
+TEST_F(RealWindowTest, WithoutAProjectThePlayerOffersAnOpenDialog)
+{
+    QProcess player;
+    player.setProcessEnvironment(display.Environment());
+    player.start(QStringLiteral(QLX_BARE_PLAYER), QStringList());
+    ASSERT_TRUE(player.waitForStarted(30000));
+    EXPECT_NE(display.WaitForWindow("Open a Quillanex project"), 0u) << player.readAll().toStdString();
+    player.kill();
+    player.waitForFinished(10000);
 }
 
 #endif
