@@ -69,7 +69,8 @@ constexpr double kTwoPi = 6.283185307179586;
 int SegmentsFor(double rx, double ry, double sweep)
 {
     const double perimeter = std::abs(sweep) * std::max(std::abs(rx), std::abs(ry));
-    return std::isfinite(perimeter) ? std::clamp(int(perimeter / 3.0), 8, 256) : 8;
+    // Clamped as a double: a perimeter beyond the int range has no int to become.
+    return std::isfinite(perimeter) ? int(std::clamp(perimeter / 3.0, 8.0, 256.0)) : 8;
 }
 
 // The points of an elliptic arc around (cx, cy) from angle a0 (counter-clockwise on screen, y
