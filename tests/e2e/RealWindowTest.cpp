@@ -3,6 +3,7 @@
 
 #include "support/RealWindowTest.h"
 
+#include "platform/files/PlayerSettings.h"
 #include "platform/files/ProfileStore.h"
 
 #include <QProcess>
@@ -191,6 +192,24 @@ TEST_F(RealWindowTest, ThePlayersBoxesOpenCentredOnItsWindow)
     });
     EXPECT_TRUE(centred) << "window at " << (outer ? outer->left : -1) << ", " << (outer ? outer->top : -1)
                          << "; box at " << (boxFrame ? boxFrame->left : -1) << ", " << (boxFrame ? boxFrame->top : -1);
+}
+
+TEST_F(RealWindowTest, TheRememberedScaleOfAProjectComesBack)
+{
+    CProjectBuilder project = SizablePage();
+    project.settings.title = "Remembered scale";
+    // The harness writes the projects it plays as window-1.qxd, window-2.qxd ... in the test's folder.
+    CPlayerSettings settings = CPlayerSettings::Load(CPlayerSettings::DefaultPath());
+    for (const char* name : {"/window-1.qxd", "/window-2.qxd"})
+        ASSERT_TRUE(settings.Write("window." + Folder() + name, "scale", "2"));
+    const uint32_t window = Play(project);
+    ASSERT_NE(window, 0u) << PlayerOutput();
+    EXPECT_TRUE(display.WaitUntil([&] { return display.Grab(window).size() == QSize(kPage.cx * 2, kPage.cy * 2); }))
+        << display.Grab(window).width() << " x " << display.Grab(window).height();
+    // The command line wins over it.
+    const uint32_t given = Play(project, {"--scale", "3"});
+    ASSERT_NE(given, 0u) << PlayerOutput();
+    EXPECT_TRUE(display.WaitUntil([&] { return display.Grab(given).size() == QSize(kPage.cx * 3, kPage.cy * 3); }));
 }
 
 TEST_F(RealWindowTest, WithoutAProjectThePlayerOffersAnOpenDialog)
