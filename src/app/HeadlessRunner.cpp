@@ -231,23 +231,19 @@ int CHeadlessRunner::Run(const SEventScript& events, const SHeadlessOutputs& out
     const std::string timeoutLine = "timeout " + std::to_string(outputs.timeoutSeconds);
     if (outputs.timeoutSeconds > 0) {
         timeout.emplace(std::chrono::seconds(std::min<int64_t>(outputs.timeoutSeconds, kLongestTimeout)), kTimeoutGrace,
-                        [this, timeoutLine] { m_player.Log(timeoutLine); });
-        m_loop.SetStopFlag(&timeout->StopFlag());
-        m_player.Runner().SetStopFlag(&timeout->StopFlag());
-    } else if (m_stopSignal) {
-        m_loop.SetStopFlag(m_stopSignal);
-        m_player.Runner().SetStopFlag(m_stopSignal);
+                        [this, timeoutLine] { m_player.Log(timeoutLine); }, m_stopSignal);
     }
+    // One flag stops the loop and the scripts: the stop signal's, which the timeout raises too, or
+    // the timeout's own.
+    const std::atomic<bool>* stop = m_stopSignal ? m_stopSignal : timeout ? &timeout->StopFlag() : nullptr;
+    m_loop.SetStopFlag(stop);
+    m_player.Runner().SetStopFlag(stop);
 
     m_player.OnInitDialog();
     m_loop.AdvanceTo(endTime);
-    if (m_stopSignal && !timeout) {
-        m_loop.SetStopFlag(nullptr);
-        m_player.Runner().SetStopFlag(nullptr);
-    }
+    m_loop.SetStopFlag(nullptr);
+    m_player.Runner().SetStopFlag(nullptr);
     if (timeout) {
-        m_loop.SetStopFlag(nullptr);
-        m_player.Runner().SetStopFlag(nullptr);
         if (timeout->Expired()) {
             // Nothing more runs: the outputs show the run as it stood, the exit scripts are skipped.
             m_player.Log(timeoutLine);

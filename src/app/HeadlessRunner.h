@@ -47,8 +47,8 @@ public:
     // The tooltip bubble's pop-up, which screenshots show over the page while it is visible.
     void SetBubble(const CHeadlessBubbleWindow* bubble) { m_bubble = bubble; }
     // A flag that, once raised (by a stop signal), ends the run through the exit path: the loop stops
-    // and every running script ends before its next line.
-    void SetStopSignal(const std::atomic<bool>* flag) { m_stopSignal = flag; }
+    // and every running script ends before its next line. With --timeout, the timeout raises it too.
+    void SetStopSignal(std::atomic<bool>* flag) { m_stopSignal = flag; }
     // Lays the pictures of windows over the page that are no part of the frame (browser and Flash
     // views) over a copy of the frame, at page scale, for screenshots.
     void SetChildWindowPainter(std::function<void(QImage& frame)> painter) { m_childPainter = std::move(painter); }
@@ -72,7 +72,7 @@ private:
     CHeadlessMessageLoop& m_loop;
     CHeadlessWindow& m_window;
     const CHeadlessBubbleWindow* m_bubble = nullptr;
-    const std::atomic<bool>* m_stopSignal = nullptr;
+    std::atomic<bool>* m_stopSignal = nullptr;
     std::function<void(QImage& frame)> m_childPainter;
     TPrint m_print;
     TPrint m_error;

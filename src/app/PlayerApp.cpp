@@ -668,8 +668,7 @@ int CPlayerApp::Play(SRun& run)
     }
 
     // SIGINT, SIGTERM and SIGHUP end the run through its exit path: a window from its event loop, a
-    // headless run through the stop flag its loop and scripts watch (the one of --timeout, when
-    // that is given, so that a signal then ends the process as it always did).
+    // headless run through the stop flag its loop and scripts watch.
     std::optional<CStopSignals> stopSignals;
     if (!runner) {
         stopSignals.emplace();
@@ -677,7 +676,7 @@ int CPlayerApp::Play(SRun& run)
             player.OnOK();
             CQtDialogs::CancelOpenDialogs();
         });
-    } else if (run.options.timeoutSeconds <= 0) {
+    } else {
         stopSignals.emplace();
         runner->SetStopSignal(&stopSignals->StopFlag());
     }

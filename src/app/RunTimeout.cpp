@@ -4,8 +4,9 @@
 
 namespace qlx {
 
-CRunTimeout::CRunTimeout(std::chrono::milliseconds limit, std::chrono::milliseconds grace, TLastWords lastWords)
-    : m_lastWords(std::move(lastWords))
+CRunTimeout::CRunTimeout(std::chrono::milliseconds limit, std::chrono::milliseconds grace, TLastWords lastWords,
+                         std::atomic<bool>* alsoRaise)
+    : m_lastWords(std::move(lastWords)), m_alsoRaise(alsoRaise)
 {
     m_thread = std::thread([this, limit, grace] { Watch(limit, grace); });
 }
@@ -26,6 +27,8 @@ void CRunTimeout::Watch(std::chrono::milliseconds limit, std::chrono::millisecon
     if (m_wake.wait_for(lock, limit, [this] { return m_finished; }))
         return;
     m_expired.store(true);
+    if (m_alsoRaise)
+        m_alsoRaise->store(true);
     if (m_wake.wait_for(lock, grace, [this] { return m_finished; }))
         return;
     // The player did not reach a script line or a message in all that time: nothing it could

@@ -19,7 +19,10 @@ class CRunTimeout {
 public:
     using TLastWords = std::function<void()>;
 
-    CRunTimeout(std::chrono::milliseconds limit, std::chrono::milliseconds grace, TLastWords lastWords);
+    // alsoRaise, when given, is raised with the stop flag: the flag a run already watches for
+    // another reason to stop (a stop signal).
+    CRunTimeout(std::chrono::milliseconds limit, std::chrono::milliseconds grace, TLastWords lastWords,
+                std::atomic<bool>* alsoRaise = nullptr);
     // Finishes the watch (no forced end once the destructor ran).
     ~CRunTimeout();
     CRunTimeout(const CRunTimeout&) = delete;
@@ -35,6 +38,7 @@ private:
 
     std::atomic<bool> m_expired{false};
     TLastWords m_lastWords;
+    std::atomic<bool>* m_alsoRaise = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_finished = false;

@@ -57,7 +57,7 @@ CStopSignals::~CStopSignals()
     }
 }
 
-const std::atomic<bool>& CStopSignals::StopFlag() const
+std::atomic<bool>& CStopSignals::StopFlag()
 {
     return g_stop;
 }

@@ -21,8 +21,9 @@ public:
     CStopSignals(const CStopSignals&) = delete;
     CStopSignals& operator=(const CStopSignals&) = delete;
 
-    // Raised when a stop signal arrived; loops and script runs that watch a stop flag may watch it.
-    const std::atomic<bool>& StopFlag() const;
+    // Raised when a stop signal arrived; loops and script runs that watch a stop flag may watch it,
+    // and other reasons to stop the same run may raise it too.
+    std::atomic<bool>& StopFlag();
     // The signal that arrived first, 0 before one did.
     int Signal() const;
     // The exit status of a run a signal stopped: 128 and the signal's number, as shells report it.

@@ -148,6 +148,8 @@ TEST_F(OneInstanceTest, StopSignalsEndTheRunThroughItsExitPath)
     const SMode modes[] = {
         {"window", {"--log", "-", "--trace"}, "| Message("},
         {"headless", {"--headless", "--log", "-", "--run-for", "100000000000", "--max-time", "1000000000000"}, "page Looping"},
+        {"headless with a time-out", {"--headless", "--log", "-", "--run-for", "100000000000", "--max-time",
+                                      "1000000000000", "--timeout", "600"}, "page Looping"},
     };
     // In the sanitizer build the players leave out what GLib keeps for the life of the process, as
     // the test programs do (support/LeakSuppressions.cpp), so that their status is their own.
