@@ -11,6 +11,15 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium, inside Qt WebEngine, deletes some of its objects through a base class of another size,
+// which the address sanitizer takes for a fault of the program; everything else stays checked.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
