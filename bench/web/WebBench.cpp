@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <dirent.h>
@@ -200,31 +201,44 @@ int main(int argc, char** argv)
     CWebViewFactory factory(nullptr);
 
     // --- first paint
-    auto playerPaint = [&]() -> qint64 {
+    // The player's WebBrowser host showing the page, and whether it shows it.
+    auto showInHost = [&]() {
         CPageObject object;
         object.kind = kKindWebBrowser;
         object.rect = {0, 0, 320, 240};
         SWebHostServices services;
         services.views = &factory;
+        auto host = std::make_unique<CWebHost>(object, services);
+        host->SetVisible(true);
+        host->Open(pageUrl);
+        return host;
+    };
+    auto hostShows = [](const CWebHost& host) {
+        return ShowsPage(dynamic_cast<IPacedView*>(host.Window())->Widget()->PagePicture());
+    };
+    // A plain view showing the page, and whether it shows it.
+    QWebEngineProfile plainProfile;
+    auto showInView = [&](QWebEngineView& view) {
+        view.setPage(new QWebEnginePage(&plainProfile, &view));
+        view.resize(320, 240);
+        view.show();
+        view.load(QUrl::fromLocalFile(page));
+    };
+    auto viewShows = [](QWebEngineView& view) {
+        return ShowsPage(view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    auto playerPaint = [&]() -> qint64 {
         QElapsedTimer clock;
         clock.start();
-        CWebHost host(object, services);
-        host.SetVisible(true);
-        host.Open(pageUrl);
-        CPageWidget* widget = dynamic_cast<IPacedView*>(host.Window())->Widget();
-        return MsUntil(clock, [&] { return ShowsPage(widget->PagePicture()); });
+        std::unique_ptr<CWebHost> host = showInHost();
+        return MsUntil(clock, [&] { return hostShows(*host); });
     };
-    QWebEngineProfile plainProfile;
     auto plainPaint = [&]() -> qint64 {
         QElapsedTimer clock;
         clock.start();
         QWebEngineView view;
-        auto* web = new QWebEnginePage(&plainProfile, &view);
-        view.setPage(web);
-        view.resize(320, 240);
-        view.show();
-        view.load(QUrl::fromLocalFile(page));
-        return MsUntil(clock, [&] { return ShowsPage(view.grab().toImage().convertToFormat(QImage::Format_RGB32)); });
+        showInView(view);
+        return MsUntil(clock, [&] { return viewShows(view); });
     };
 
     // --- first FSCommand
@@ -331,32 +345,20 @@ int main(int argc, char** argv)
     uint64_t plainBytes = 0, playerBytes = 0;
     {
         QWebEngineView view;
-        auto* web = new QWebEnginePage(&plainProfile, &view);
-        view.setPage(web);
-        view.resize(320, 240);
-        view.show();
-        view.load(QUrl::fromLocalFile(page));
+        showInView(view);
         QElapsedTimer clock;
         clock.start();
-        MsUntil(clock, [&] { return ShowsPage(view.grab().toImage().convertToFormat(QImage::Format_RGB32)); });
+        MsUntil(clock, [&] { return viewShows(view); });
         settle();
         plainBytes = ResidentBytes() - std::min(before, ResidentBytes());
     }
     settle();
     const uint64_t between = ResidentBytes();
     {
-        CPageObject object;
-        object.kind = kKindWebBrowser;
-        object.rect = {0, 0, 320, 240};
-        SWebHostServices services;
-        services.views = &factory;
-        CWebHost host(object, services);
-        host.SetVisible(true);
-        host.Open(pageUrl);
-        CPageWidget* widget = dynamic_cast<IPacedView*>(host.Window())->Widget();
+        std::unique_ptr<CWebHost> host = showInHost();
         QElapsedTimer clock;
         clock.start();
-        MsUntil(clock, [&] { return ShowsPage(widget->PagePicture()); });
+        MsUntil(clock, [&] { return hostShows(*host); });
         settle();
         playerBytes = ResidentBytes() - std::min(between, ResidentBytes());
     }

@@ -42,13 +42,12 @@ SFlashSettings SFlashSettings::Of(const CPageObject& object)
 
 CFlashHost* CFlashHost::Of(const CPageObject& object)
 {
-    return object.childWindow && object.childWindow->Kind() == EChildWindowKind::FlashView
-        ? dynamic_cast<CFlashHost*>(object.childWindow.get()) : nullptr;
+    return HostOf<CFlashHost>(object, EChildWindowKind::FlashView);
 }
 
 CFlashHost::CFlashHost(const CPageObject& object, SFlashHostServices services)
-    : m_services(std::move(services)), m_settings(SFlashSettings::Of(object)), m_objectMovie(object.text),
-      m_rect(object.rect.Normalized().Offset(object.drawOffset.x, object.drawOffset.y))
+    : CWrappingWindow(object),
+      m_services(std::move(services)), m_settings(SFlashSettings::Of(object)), m_objectMovie(object.text)
 {
     m_silent = m_services.silentInstallation && m_services.silentInstallation();
     CFlashInstallation* installation = m_services.installation;
@@ -65,6 +64,7 @@ CFlashHost::CFlashHost(const CPageObject& object, SFlashHostServices services)
     m_view = m_services.views->CreateFlashView(m_rect, installation->RuffleFolder());
     if (!m_view)
         return;
+    Wrap(m_view.get());
     m_view->SetFsCommandListener([this](const std::string& command, const std::string& arguments) {
         if (LowerAsciiCopy(command) != "qlx" || !m_services.queueScriptCode)
             return;
@@ -80,26 +80,6 @@ CFlashHost::~CFlashHost()
     m_view->SetVisible(false);
     m_view->SetFsCommandListener({});
     m_view->SetRightButtonSwallowed(false);
-}
-
-void CFlashHost::SetRect(const SRect& pageRect)
-{
-    m_rect = pageRect;
-    if (m_view)
-        m_view->SetRect(pageRect);
-}
-
-void CFlashHost::SetVisible(bool visible)
-{
-    if (m_view)
-        m_view->SetVisible(visible);
-}
-
-void CFlashHost::SetWindowRegion(std::optional<CRegion> region)
-{
-    m_region = region;
-    if (m_view)
-        m_view->SetWindowRegion(std::move(region));
 }
 
 void CFlashHost::Start()

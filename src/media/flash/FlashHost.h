@@ -13,6 +13,7 @@
 // does, follows the object's moves and takes the region the page leaves visible, handing both on
 // to its view.
 
+#include "media/web/WrappingWindow.h"
 #include "model/PageObject.h"
 #include "platform/CodePage.h"
 #include "platform/WebViews.h"
@@ -59,7 +60,7 @@ struct SFlashSettings {
     static SFlashSettings Of(const CPageObject& object);
 };
 
-class CFlashHost : public IChildWindow {
+class CFlashHost : public CWrappingWindow {
 public:
     // Makes the host: the installation check and its questions, the version check of the movie,
     // then the view (hidden; none when nothing can play the movie).
@@ -77,15 +78,7 @@ public:
     IFlashView* View() const { return m_view.get(); }
     bool HasControl() const { return m_view != nullptr; }
 
-    // IChildWindow
     EChildWindowKind Kind() const override { return EChildWindowKind::FlashView; }
-    void SetRect(const SRect& pageRect) override;
-    SRect Rect() const override { return m_rect; }
-    SRect ClientRect() const override { return {0, 0, m_rect.Width(), m_rect.Height()}; }
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override { return m_view && m_view->IsVisible(); }
-    void SetWindowRegion(std::optional<CRegion> region) override;
-    std::optional<CRegion> WindowRegion() const override { return m_region; }
 
     // The Flash command's word or movie path (variables already substituted).
     void Action(std::string_view text);
@@ -106,8 +99,6 @@ private:
     SFlashHostServices m_services;
     SFlashSettings m_settings;
     std::string m_objectMovie;   // the object's text
-    SRect m_rect;
-    std::optional<CRegion> m_region;
     bool m_silent = false;
     std::shared_ptr<IFlashView> m_view;
     std::string m_moviePath;

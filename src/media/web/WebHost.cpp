@@ -79,18 +79,18 @@ SRect CWebHost::ControlRect(SSize host, const SWebHostLook& look, const SWebHost
 
 CWebHost* CWebHost::Of(const CPageObject& object)
 {
-    return object.childWindow && object.childWindow->Kind() == EChildWindowKind::WebView
-        ? dynamic_cast<CWebHost*>(object.childWindow.get()) : nullptr;
+    return HostOf<CWebHost>(object, EChildWindowKind::WebView);
 }
 
 CWebHost::CWebHost(const CPageObject& object, SWebHostServices services)
-    : m_services(std::move(services)), m_look(SWebHostLook::Of(object)),
-      m_rect(object.rect.Normalized().Offset(object.drawOffset.x, object.drawOffset.y))
+    : CWrappingWindow(object),
+      m_services(std::move(services)), m_look(SWebHostLook::Of(object))
 {
     if (m_services.views)
         m_window = m_services.views->CreateWebHost(m_rect);
     if (!m_window)
         return;
+    Wrap(m_window.get());
     SBrowserEvents events;
     events.beforeNavigate = [this](const std::string& address) { return BeforeNavigate(address); };
     events.statusTextChanged = [this](const std::string& text) {
@@ -140,29 +140,13 @@ CWebHost::~CWebHost()
 void CWebHost::SetRect(const SRect& pageRect)
 {
     const bool resized = pageRect.Width() != m_rect.Width() || pageRect.Height() != m_rect.Height();
-    m_rect = pageRect;
-    if (!m_window)
-        return;
-    m_window->SetRect(pageRect);
-    if (!resized)
+    CWrappingWindow::SetRect(pageRect);
+    if (!m_window || !resized)
         return;
     // The control keeps the same geometry in the new size.
     if (m_window->HasControl())
         m_window->SetControlRect(ControlRect({m_rect.Width(), m_rect.Height()}, m_look, m_services));
     Repaint();
-}
-
-void CWebHost::SetVisible(bool visible)
-{
-    if (m_window)
-        m_window->SetVisible(visible);
-}
-
-void CWebHost::SetWindowRegion(std::optional<CRegion> region)
-{
-    m_region = region;
-    if (m_window)
-        m_window->SetWindowRegion(std::move(region));
 }
 
 void CWebHost::Repaint()

@@ -15,6 +15,7 @@
 // flag 3 no border, value 4 (non-zero) the restricted UI; first colour the status line, second
 // colour the progress part.
 
+#include "media/web/WrappingWindow.h"
 #include "model/PageObject.h"
 #include "platform/CodePage.h"
 #include "platform/Geometry.h"
@@ -64,7 +65,7 @@ struct SWebHostLook {
     static SWebHostLook Of(const CPageObject& object);
 };
 
-class CWebHost : public IChildWindow {
+class CWebHost : public CWrappingWindow {
 public:
     static constexpr int kStatusLineHeight = 15;
     static constexpr std::string_view kNoBrowserText = "You need Internet Explorer installed to see this page.";
@@ -83,13 +84,8 @@ public:
 
     // IChildWindow
     EChildWindowKind Kind() const override { return EChildWindowKind::WebView; }
+    // A new size gives the control its geometry in the new size.
     void SetRect(const SRect& pageRect) override;
-    SRect Rect() const override { return m_rect; }
-    SRect ClientRect() const override { return {0, 0, m_rect.Width(), m_rect.Height()}; }
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override { return m_window && m_window->IsVisible(); }
-    void SetWindowRegion(std::optional<CRegion> region) override;
-    std::optional<CRegion> WindowRegion() const override { return m_region; }
 
     // Opens an address or file (project bytes, path macros already expanded).
     void Open(std::string_view address);
@@ -122,8 +118,6 @@ private:
 
     SWebHostServices m_services;
     SWebHostLook m_look;
-    SRect m_rect;
-    std::optional<CRegion> m_region;
     std::shared_ptr<IWebHostWindow> m_window;
     std::string m_statusText;
     int32_t m_progress = 0;

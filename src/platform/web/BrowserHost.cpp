@@ -80,39 +80,6 @@ CBrowserHost::~CBrowserHost()
     delete m_host.data();
 }
 
-void CBrowserHost::SetRect(const SRect& pageRect)
-{
-    if (m_host)
-        m_host->SetPageRect(pageRect);
-}
-
-SRect CBrowserHost::Rect() const { return m_host ? m_host->PageRect() : SRect{}; }
-
-SRect CBrowserHost::ClientRect() const
-{
-    const SRect r = Rect();
-    return {0, 0, r.Width(), r.Height()};
-}
-
-void CBrowserHost::SetVisible(bool visible)
-{
-    if (m_host)
-        m_host->SetShown(visible);
-}
-
-bool CBrowserHost::IsVisible() const { return m_host && m_host->Shown(); }
-
-void CBrowserHost::SetWindowRegion(std::optional<CRegion> region)
-{
-    if (m_host)
-        m_host->SetRegion(std::move(region));
-}
-
-std::optional<CRegion> CBrowserHost::WindowRegion() const
-{
-    return m_host ? m_host->Region() : std::nullopt;
-}
-
 void CBrowserHost::SetHostPicture(const QImage& picture)
 {
     if (m_host)

@@ -17,7 +17,7 @@ class CPageWidget;
 class CQtWindow;
 class CViewInputFilter;
 
-class CBrowserHost : public IWebHostWindow, public IPacedView {
+class CBrowserHost : public CPageWidgetWindow<IWebHostWindow> {
 public:
     // window: the player's window, or null in headless runs. canStart: whether the engine can run
     // (otherwise no control is ever made).
@@ -25,15 +25,6 @@ public:
     ~CBrowserHost() override;
     CBrowserHost(const CBrowserHost&) = delete;
     CBrowserHost& operator=(const CBrowserHost&) = delete;
-
-    // IChildWindow
-    void SetRect(const SRect& pageRect) override;
-    SRect Rect() const override;
-    SRect ClientRect() const override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
-    void SetWindowRegion(std::optional<CRegion> region) override;
-    std::optional<CRegion> WindowRegion() const override;
 
     // IWebHostWindow
     void SetHostPicture(const QImage& picture) override;
@@ -52,7 +43,6 @@ public:
     void Print(const std::string& pdfFile, const std::string& printerName) override;
 
     // IPacedView
-    CPageWidget* Widget() const override { return m_host.data(); }
     std::optional<qint64> LoadingFor() const override { return m_load.LoadingFor(); }
 
     QWebEngineView* View() const { return m_view.data(); }
@@ -66,7 +56,6 @@ private:
 
     QWebEngineProfile* m_profile;
     bool m_canStart;
-    QPointer<CPageWidget> m_host;
     QPointer<QWebEngineView> m_view;
     CViewInputFilter* m_input = nullptr;
     SRect m_controlRect;

@@ -127,39 +127,6 @@ void CRuffleView::Place()
     m_view->setZoomFactor(m_host->Scale());
 }
 
-void CRuffleView::SetRect(const SRect& pageRect)
-{
-    if (m_host)
-        m_host->SetPageRect(pageRect);
-}
-
-SRect CRuffleView::Rect() const { return m_host ? m_host->PageRect() : SRect{}; }
-
-SRect CRuffleView::ClientRect() const
-{
-    const SRect r = Rect();
-    return {0, 0, r.Width(), r.Height()};
-}
-
-void CRuffleView::SetVisible(bool visible)
-{
-    if (m_host)
-        m_host->SetShown(visible);
-}
-
-bool CRuffleView::IsVisible() const { return m_host && m_host->Shown(); }
-
-void CRuffleView::SetWindowRegion(std::optional<CRegion> region)
-{
-    if (m_host)
-        m_host->SetRegion(std::move(region));
-}
-
-std::optional<CRegion> CRuffleView::WindowRegion() const
-{
-    return m_host ? m_host->Region() : std::nullopt;
-}
-
 void CRuffleView::RunScript(const QString& script)
 {
     if (!m_view)

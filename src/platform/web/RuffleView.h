@@ -30,21 +30,12 @@ class CPlayerSchemeHandler;
 class CQtWindow;
 class CViewInputFilter;
 
-class CRuffleView : public IFlashView, public IPacedView {
+class CRuffleView : public CPageWidgetWindow<IFlashView> {
 public:
     CRuffleView(CQtWindow* window, QWebEngineProfile* profile, CPlayerSchemeHandler& scheme, const SRect& pageRect);
     ~CRuffleView() override;
     CRuffleView(const CRuffleView&) = delete;
     CRuffleView& operator=(const CRuffleView&) = delete;
-
-    // IChildWindow
-    void SetRect(const SRect& pageRect) override;
-    SRect Rect() const override;
-    SRect ClientRect() const override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
-    void SetWindowRegion(std::optional<CRegion> region) override;
-    std::optional<CRegion> WindowRegion() const override;
 
     // IFlashView
     void LoadMovie(const SFlashMovie& movie) override;
@@ -57,7 +48,6 @@ public:
     }
 
     // IPacedView: busy from the request of a movie until the page reports it loaded.
-    CPageWidget* Widget() const override { return m_host.data(); }
     std::optional<qint64> LoadingFor() const override { return m_load.LoadingFor(); }
 
     QWebEngineView* View() const { return m_view.data(); }
@@ -69,7 +59,6 @@ private:
     void Place();
 
     CPlayerSchemeHandler& m_scheme;
-    QPointer<CPageWidget> m_host;
     QPointer<QWebEngineView> m_view;
     CFlashBridge* m_bridge = nullptr;
     CViewInputFilter* m_input = nullptr;

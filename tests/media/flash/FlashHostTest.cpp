@@ -5,11 +5,8 @@
 #include "media/flash/FlashInstallation.h"
 
 #include "platform/headless/HeadlessDialogs.h"
-#include "script/Evaluator.h"
-#include "script/ScriptParser.h"
-#include "script/ScriptRunner.h"
 #include "support/FakeWebViews.h"
-#include "support/NullScriptHost.h"
+#include "support/ScriptedPage.h"
 #include "support/SwfWriter.h"
 
 #include <QDir>
@@ -28,12 +25,10 @@ namespace {
 using test::CFakeFlashView;
 using test::CFakeWebViewFactory;
 
-class FlashHostTest : public ::testing::Test {
+class FlashHostTest : public ::testing::Test, protected test::CScriptedPage {
 protected:
-    FlashHostTest() : runner(host, evaluator)
+    FlashHostTest()
     {
-        page = &host.pages.AddPage("Intro");
-        host.pages.SetCurrentPage(page);
         dialogs.SetLogSink([this](std::string_view line) { boxes.emplace_back(line); });
         ruffle = dir.path().toStdString() + "/ruffle";
         test::CSwfWriter movie;
@@ -90,30 +85,11 @@ protected:
 
     CPageObject& AddFlash(std::string text = "<SrcDir>\\intro.swf")
     {
-        auto object = std::make_unique<CPageObject>();
-        object->kind = kKindFlash;
-        object->name = "Movie";
-        object->rect = {0, 0, 320, 240};
-        object->text = std::move(text);
-        return page->AddObject(std::move(object));
-    }
-    void Run(std::string_view text)
-    {
-        CScript script;
-        CScriptParser::Compile(script, text, false, nullptr);
-        runner.RunScript(script);
-    }
-    std::string Text(std::string_view name)
-    {
-        std::string text = "<unset>";
-        evaluator.GetText(name, text);
-        return text;
+        CPageObject& object = AddObject(kKindFlash, "Movie", {0, 0, 320, 240});
+        object.text = std::move(text);
+        return object;
     }
 
-    test::CRecordingScriptHost host;
-    CEvaluator evaluator;
-    CScriptRunner runner;
-    CPage* page = nullptr;
     CFakeWebViewFactory views;
     CHeadlessDialogs dialogs;
     std::vector<std::string> boxes;
@@ -175,7 +151,7 @@ TEST_F(FlashHostTest, NewerMovieOffersTheUpgradeOnce)
     MakeHosts();
     CPageObject& movie = AddFlash("<SrcDir>\\new.swf");
     hosts->Show(movie);
-    Run("Flash(\"Movie\", \"<SrcDir>\\new.swf\")");
+    RunText("Flash(\"Movie\", \"<SrcDir>\\new.swf\")");
     const std::string upgrade = "message-box Flash Player Download | To view these pages new version of Flash player "
                                 "is required.\\nDo you want to install and run Macromedia Flash player?  -> 7";
     EXPECT_EQ(boxes, (std::vector<std::string>{upgrade, kMissing}));
@@ -222,18 +198,18 @@ TEST_F(FlashHostTest, FlashWordsDriveTheView)
     hosts->Show(movie);
     auto view = views.LastFlashView();
     ASSERT_TRUE(view);
-    Run("Flash(\"Movie\", \"PLAY\")");
+    RunText("Flash(\"Movie\", \"PLAY\")");
     EXPECT_TRUE(view->playing);
-    Run("Flash(\"Movie\", \"Stop\")\nFlash(\"Movie\", \"loop\")\nFlash(\"Movie\", \"fullmenu\")\n"
+    RunText("Flash(\"Movie\", \"Stop\")\nFlash(\"Movie\", \"loop\")\nFlash(\"Movie\", \"fullmenu\")\n"
         "Flash(\"Movie\", \"hidemenu\")");
     EXPECT_FALSE(view->playing);
     EXPECT_TRUE(view->rightButtonSwallowed);
-    Run("Flash(\"Movie\", \"rewind\")");
+    RunText("Flash(\"Movie\", \"rewind\")");
     ASSERT_EQ(view->loads.size(), 2u) << "rewinding loads the movie again";
     EXPECT_TRUE(view->loads[1].loop);
     EXPECT_TRUE(view->loads[1].menu);
     EXPECT_FALSE(view->loads[1].playing) << "a stopped movie stays stopped";
-    Run("Flash(\"Movie\", \"showmenu\")\nFlash(\"Movie\", \"<SrcDir>\\Other.SWF\")");
+    RunText("Flash(\"Movie\", \"showmenu\")\nFlash(\"Movie\", \"<SrcDir>\\Other.SWF\")");
     EXPECT_FALSE(view->rightButtonSwallowed);
     ASSERT_EQ(view->loads.size(), 3u);
     EXPECT_EQ(view->loads[2].path, "/host/C:\\Game\\Other.SWF") << "a path keeps its letter case";
@@ -262,7 +238,7 @@ TEST_F(FlashHostTest, GetPropGivesTheControlsAndTheHeadersFacts)
     movie.styleValue = 1;
     movie.colour1 = 0x0080FF;
     hosts->Show(movie);
-    Run("FlashGetProp(\"Movie\", \"playing,a$\")\nFlashGetProp(\"Movie\", \"TotalFrames,b$\")\n"
+    RunText("FlashGetProp(\"Movie\", \"playing,a$\")\nFlashGetProp(\"Movie\", \"TotalFrames,b$\")\n"
         "FlashGetProp(\"Movie\", \"originalwidth,c$\")\nFlashGetProp(\"Movie\", \"originalheight,d$\")\n"
         "FlashGetProp(\"Movie\", \"fileversion,e$\")\nFlashGetProp(\"Movie\", \"playerversion,f$\")\n"
         "FlashGetProp(\"Movie\", \"bgcolor,g$\")\nFlashGetProp(\"Movie\", \"quality,h$\")\n"
@@ -274,10 +250,10 @@ TEST_F(FlashHostTest, GetPropGivesTheControlsAndTheHeadersFacts)
         {"g$", "FF8000"}, {"h$", "LOW"}, {"i$", "ShowAll"}, {"j$", "intro.swf"}, {"k$", ""}};
     for (const auto& [name, text] : expected)
         EXPECT_EQ(Text(name), text) << name;
-    EXPECT_FALSE(evaluator.FindExact("l$")) << "three parts are not two";
-    EXPECT_FALSE(evaluator.FindExact("m$"));
+    EXPECT_EQ(Text("l$"), "<unset>") << "three parts are not two";
+    EXPECT_EQ(Text("m$"), "<unset>");
 
-    Run("Flash(\"Movie\", \"C:\\Game\\missing.swf\")\nFlashGetProp(\"Movie\", \"fileversion,e$\")\n"
+    RunText("Flash(\"Movie\", \"C:\\Game\\missing.swf\")\nFlashGetProp(\"Movie\", \"fileversion,e$\")\n"
         "FlashGetProp(\"Movie\", \"originalwidth,c$\")\nFlashGetProp(\"Movie\", \"totalframes,b$\")");
     EXPECT_EQ(Text("e$"), "-1");
     EXPECT_EQ(Text("c$"), "0");
@@ -291,7 +267,7 @@ TEST_F(FlashHostTest, WhatRuffleCannotDoLeavesVariablesAlone)
     hosts->Show(AddFlash());
     evaluator.SetText("v$", "before");
     evaluator.SetNumber("f", 7);
-    Run("FlashGetVar(\"Movie\", \"score,v$\")\nFlashGetFrame(\"Movie\", \"f\")\nFlashSetFrame(\"Movie\", \"3\")\n"
+    RunText("FlashGetVar(\"Movie\", \"score,v$\")\nFlashGetFrame(\"Movie\", \"f\")\nFlashSetFrame(\"Movie\", \"3\")\n"
         "FlashSetVar(\"Movie\", \"score,5\")\nFlash(\"Movie\", \"back\")\nFlash(\"Movie\", \"forward\")");
     EXPECT_EQ(Text("v$"), "before");
     double f = 0;
@@ -305,7 +281,7 @@ TEST_F(FlashHostTest, GetVarWithoutAControlStoresEmptyText)
     MakeHosts();
     hosts->Show(AddFlash());
     evaluator.SetText("v$", "before");
-    Run("FlashGetVar(\"Movie\", \"score,v$\")");
+    RunText("FlashGetVar(\"Movie\", \"score,v$\")");
     EXPECT_EQ(Text("v$"), "");
 }
 

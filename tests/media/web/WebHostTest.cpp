@@ -5,11 +5,9 @@
 #include "media/web/WebHosts.h"
 
 #include "platform/headless/HeadlessDialogs.h"
-#include "script/Evaluator.h"
 #include "script/ScriptParser.h"
-#include "script/ScriptRunner.h"
 #include "support/FakeWebViews.h"
-#include "support/NullScriptHost.h"
+#include "support/ScriptedPage.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +45,10 @@ TEST(WebHostGeometryTest, ControlRectPushesFrameAndBarOutOfTheHost)
     }
 }
 
-class WebHostTest : public ::testing::Test {
+class WebHostTest : public ::testing::Test, protected test::CScriptedPage {
 protected:
-    WebHostTest() : runner(host, evaluator)
+    WebHostTest()
     {
-        page = &host.pages.AddPage("Intro");
-        host.pages.SetCurrentPage(page);
         dialogs.SetLogSink([this](std::string_view line) { log.emplace_back(line); });
         SWebHostServices services;
         services.views = &views;
@@ -78,33 +74,14 @@ protected:
 
     CPageObject& AddBrowser(std::string text, bool statusLine = false)
     {
-        auto object = std::make_unique<CPageObject>();
-        object->kind = kKindWebBrowser;
-        object->name = "Web";
-        object->rect = {10, 20, 110, 80};
-        object->text = std::move(text);
-        object->flag1 = statusLine;
-        object->colour1 = 0x00FFFF;   // status line: yellow
-        object->colour2 = 0x0000FF;   // progress: red
-        return page->AddObject(std::move(object));
-    }
-    void Run(std::string_view text)
-    {
-        CScript script;
-        CScriptParser::Compile(script, text, false, nullptr);
-        runner.RunScript(script);
-    }
-    std::string Text(std::string_view name)
-    {
-        std::string text;
-        evaluator.GetText(name, text);
-        return text;
+        CPageObject& object = AddObject(kKindWebBrowser, "Web", {10, 20, 110, 80});
+        object.text = std::move(text);
+        object.flag1 = statusLine;
+        object.colour1 = 0x00FFFF;   // status line: yellow
+        object.colour2 = 0x0000FF;   // progress: red
+        return object;
     }
 
-    test::CRecordingScriptHost host;
-    CEvaluator evaluator;
-    CScriptRunner runner;
-    CPage* page = nullptr;
     CFakeWebViewFactory views;
     CHeadlessDialogs dialogs;
     std::vector<std::string> log;
@@ -145,11 +122,7 @@ TEST_F(WebHostTest, HiddenObjectGetsNoHost)
 TEST_F(WebHostTest, LinkPrefixesAreTakenOverAndEveryAddressIsPublished)
 {
     CPageObject& web = AddBrowser("");
-    auto display = std::make_unique<CPageObject>();
-    display->kind = kKindText;
-    display->name = "CBK_URLpath";
-    display->rect = {0, 90, 100, 110};
-    CPageObject& shown = page->AddObject(std::move(display));
+    CPageObject& shown = AddObject(kKindText, "CBK_URLpath", {0, 90, 100, 110});
     hosts->Show(web);
     auto window = views.LastHost();
     ASSERT_TRUE(window);
@@ -185,13 +158,13 @@ TEST_F(WebHostTest, BrowserWordsDriveTheControl)
     hosts->Show(web);
     auto window = views.LastHost();
     ASSERT_TRUE(window);
-    Run("Browser(\"Web\", \"back\")\nBrowser(\"Web\", \"FORWARD\")");
+    RunText("Browser(\"Web\", \"back\")\nBrowser(\"Web\", \"FORWARD\")");
     EXPECT_TRUE(window->calls.empty()) << "back and forward are disabled before any navigation";
 
     window->events.commandStateChanged(2, true);
     window->events.commandStateChanged(1, true);
     evaluator.SetText("where$", "<SrcDir>\\Next.html");
-    Run("Browser(\"Web\", \"Back\")\nBrowser(\"Web\", \"forward\")\nBrowser(\"Web\", \"refresh\")\n"
+    RunText("Browser(\"Web\", \"Back\")\nBrowser(\"Web\", \"forward\")\nBrowser(\"Web\", \"refresh\")\n"
         "Browser(\"Web\", \"stop\")\nBrowser(\"Web\", \"where$\")\nBrowser(\"Web\", \"http://example.org/X\")\n"
         "Browser(\"Nobody\", \"refresh\")\nBrowser(\"Web\", \"\")");
     EXPECT_EQ(window->calls, (std::vector<std::string>{"back", "forward", "refresh", "stop",
@@ -207,7 +180,7 @@ TEST_F(WebHostTest, OpenFileChoosesThePageInThePlayersOpenDialog)
     ASSERT_TRUE(window);
     dialogs.QueueChoice(std::string("C:\\Game\\chosen.html"));
     dialogs.QueueChoice(std::nullopt);
-    Run("Browser(\"Web\", \"openfile\")\nBrowser(\"Web\", \"OpenFile\")");
+    RunText("Browser(\"Web\", \"openfile\")\nBrowser(\"Web\", \"OpenFile\")");
     EXPECT_EQ(window->calls, (std::vector<std::string>{"navigate file:///game/chosen.html"}));
     EXPECT_EQ(log, (std::vector<std::string>{"dialog open -> C:\\\\Game\\\\chosen.html", "dialog open -> cancel"}));
 }
@@ -221,7 +194,7 @@ TEST_F(WebHostTest, WithoutAControlTheHostTellsAndAddressesOpenOnTheDesktop)
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->control);
     EXPECT_EQ(desktop, (std::vector<std::string>{"http://example.org/start"}));
-    Run("Browser(\"Web\", \"refresh\")\nBrowser(\"Web\", \"<SrcDir>\\help.htm\")");
+    RunText("Browser(\"Web\", \"refresh\")\nBrowser(\"Web\", \"<SrcDir>\\help.htm\")");
     EXPECT_EQ(desktop, (std::vector<std::string>{"http://example.org/start", "C:\\Game\\help.htm"}));
     // White, with the message in black in the middle.
     const QImage& picture = window->picture;
