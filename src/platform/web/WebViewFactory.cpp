@@ -80,8 +80,21 @@ void CWebViewFactory::MakeFlashProfile()
                                             m_playerScheme.get());
 }
 
+namespace {
+
+// Views are widgets: a program without a widgets application object (a tool, a test of the engine
+// alone) gets none.
+bool WidgetsRun()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<IWebHostWindow> CWebViewFactory::CreateWebHost(const SRect& pageRect)
 {
+    if (!WidgetsRun())
+        return nullptr;
     if (m_canStart)
         MakeBrowserProfile();
     auto host = std::make_shared<CBrowserHost>(m_window, m_browserProfile.get(), m_canStart, pageRect);
@@ -91,7 +104,7 @@ std::shared_ptr<IWebHostWindow> CWebViewFactory::CreateWebHost(const SRect& page
 
 std::shared_ptr<IFlashView> CWebViewFactory::CreateFlashView(const SRect& pageRect, const std::string& ruffleFolder)
 {
-    if (!m_canStart)
+    if (!m_canStart || !WidgetsRun())
         return nullptr;
     MakeFlashProfile();
     m_playerScheme->SetRuffleFolder(QString::fromStdString(ruffleFolder));
