@@ -4,6 +4,8 @@
 
 #include "platform/DrawDevice.h"
 
+#include "platform/Clipping.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -12,11 +14,6 @@
 namespace qlx {
 
 namespace {
-
-QRect ToQRect(const SRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
 
 // On/off run lengths of the styled one-pixel pens, as the original drew them.
 struct SDashPattern {
@@ -162,9 +159,30 @@ void CDrawDevice::RestoreState()
     UpdateClipRects();
 }
 
+QRect CDrawDevice::ImageRect(const SRect& pageRect) const
+{
+    // One pixel beyond the image on each side keeps "touches the image" and "covers it" apart.
+    auto cut = [](int64_t page, int origin, int size) {
+        return int(std::clamp<int64_t>(page - origin, -1, int64_t(size) + 1));
+    };
+    const int left = cut(pageRect.left, m_state.origin.x, m_image.width());
+    const int right = cut(pageRect.right, m_state.origin.x, m_image.width());
+    const int top = cut(pageRect.top, m_state.origin.y, m_image.height());
+    const int bottom = cut(pageRect.bottom, m_state.origin.y, m_image.height());
+    if (right <= left || bottom <= top)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+SRect CDrawDevice::ShapeReach() const
+{
+    const int margin = 4 + m_state.penWidth;
+    return ClipBox().Inflated(margin, margin);
+}
+
 void CDrawDevice::SetClipRect(const SRect& rect)
 {
-    m_state.clip = QRegion(ToQRect(rect.Normalized().Offset(-m_state.origin.x, -m_state.origin.y)));
+    m_state.clip = QRegion(ImageRect(rect.Normalized()));
     UpdateClipRects();
 }
 
@@ -188,7 +206,7 @@ void CDrawDevice::IntersectClipRegion(const CRegion& region)
 
 void CDrawDevice::ExcludeClipRect(const SRect& rect)
 {
-    const QRegion cut(ToQRect(rect.Normalized().Offset(-m_state.origin.x, -m_state.origin.y)));
+    const QRegion cut(ImageRect(rect.Normalized()));
     const QRegion base = m_state.clip ? *m_state.clip : QRegion(m_image.rect());
     m_state.clip = base.subtracted(cut);
     UpdateClipRects();
@@ -210,7 +228,7 @@ SRect CDrawDevice::ClipBox() const
 
 bool CDrawDevice::RectVisible(const SRect& rect) const
 {
-    const QRect r = ToQRect(rect.Normalized().Offset(-m_state.origin.x, -m_state.origin.y));
+    const QRect r = ImageRect(rect.Normalized());
     if (r.isEmpty() || !m_clipBounds.intersects(r))
         return false;
     for (const QRect& c : m_clipRects)
@@ -223,7 +241,7 @@ void CDrawDevice::FillRect(const SRect& rect, TColor color)
 {
     if (rect.IsEmpty())
         return;
-    const QRect r = ToQRect(rect.Offset(-m_state.origin.x, -m_state.origin.y));
+    const QRect r = ImageRect(rect);
     if (!m_clipBounds.intersects(r))
         return;
     const uint32_t pixel = ColorToPixel32(color);
@@ -275,23 +293,46 @@ void CDrawDevice::PutPixel(int ix, int iy, uint32_t pixel)
 
 void CDrawDevice::SetPixel(SPoint point, TColor color)
 {
-    PutPixel(point.x - m_state.origin.x, point.y - m_state.origin.y, ColorToPixel32(color));
+    const QRect at = ImageRect(SRect::FromSize(point.x, point.y, 1, 1));
+    if (!at.isEmpty())
+        PutPixel(at.x(), at.y(), ColorToPixel32(color));
 }
 
 std::optional<TColor> CDrawDevice::GetPixel(SPoint point) const
 {
-    const int ix = point.x - m_state.origin.x;
-    const int iy = point.y - m_state.origin.y;
-    if (!m_image.rect().contains(ix, iy))
+    const QRect at = ImageRect(SRect::FromSize(point.x, point.y, 1, 1));
+    if (!m_image.rect().contains(at))
         return std::nullopt;
-    return Pixel32ToColor(reinterpret_cast<const uint32_t*>(m_image.constScanLine(iy))[ix]);
+    return Pixel32ToColor(reinterpret_cast<const uint32_t*>(m_image.constScanLine(at.y()))[at.x()]);
 }
 
 void CDrawDevice::ThinLine(SPoint from, SPoint to)
 {
+    // The dash pattern goes on along the whole line, the parts cut off included.
+    const uint32_t steps = uint32_t(std::max(std::abs(int64_t(to.x) - from.x), std::abs(int64_t(to.y) - from.y)));
+    const uint32_t start = m_styleCounter;
+    const SRect reach = ShapeReach();
+    if (!Inside({from, to}, reach)) {
+        SPointF a{double(from.x), double(from.y)}, b{double(to.x), double(to.y)};
+        if (!ClipSegment(a, b, reach)) {
+            m_styleCounter = start + steps;
+            return;
+        }
+        const SPoint cutFrom = RoundPoint(a), cutTo = RoundPoint(b);
+        m_styleCounter += uint32_t(std::max(std::abs(int64_t(cutFrom.x) - from.x), std::abs(int64_t(cutFrom.y) - from.y)));
+        // A cut end lies beyond the image: leaving its pixel out changes nothing that shows.
+        WalkThinLine(cutFrom, cutTo);
+    } else {
+        WalkThinLine(from, to);
+    }
+    m_styleCounter = start + steps;
+}
+
+void CDrawDevice::WalkThinLine(SPoint from, SPoint to)
+{
     // Bresenham from the start point; the end point itself is left out, so that joined lines
     // do not draw their common points twice (which matters for styled and inverted lines).
-    // Distances are 64-bit: projects may hold coordinates anywhere in the 32-bit range.
+    // Distances are 64-bit: the points are near the device, but the device may be anywhere.
     const SDashPattern* pattern = PatternFor(m_state.penStyle);
     const uint32_t on = ColorToPixel32(m_state.penColor);
     const uint32_t off = ColorToPixel32(m_state.bkColor);
@@ -302,13 +343,10 @@ void CDrawDevice::ThinLine(SPoint from, SPoint to)
     const int64_t y1 = int64_t(to.y) - m_state.origin.y;
     const int64_t dx = x1 > x ? x1 - x : x - x1, sx = x < x1 ? 1 : -1;
     const int64_t dy = -(y1 > y ? y1 - y : y - y1), sy = y < y1 ? 1 : -1;
-    // A line that passes wholly beside the image draws nothing; skipping the walk keeps a line with
-    // far-off end points from costing billions of steps. The style counter moves on as if drawn.
+    // A line that passes wholly beside the image draws nothing.
     if (std::max(x, x1) < 0 || std::min(x, x1) >= m_image.width() || std::max(y, y1) < 0 ||
-        std::min(y, y1) >= m_image.height()) {
-        m_styleCounter += uint32_t(std::max(dx, -dy));
+        std::min(y, y1) >= m_image.height())
         return;
-    }
     int64_t err = dx + dy;
     const int64_t imageWidth = m_image.width(), imageHeight = m_image.height();
     while (x != x1 || y != y1) {
@@ -337,16 +375,24 @@ void CDrawDevice::ThinLine(SPoint from, SPoint to)
 void CDrawDevice::LineTo(SPoint point)
 {
     if (m_state.penStyle != EPenStyle::Null) {
-        if (m_state.penWidth <= 1) {
+        if (m_state.penWidth <= 1)
             ThinLine(m_position, point);
-        } else {
-            QPainter& p = Painter();
-            p.setPen(QPen(QColor(ColorRed(m_state.penColor), ColorGreen(m_state.penColor), ColorBlue(m_state.penColor)),
-                          m_state.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawLine(QPoint(m_position.x, m_position.y), QPoint(point.x, point.y));
-        }
+        else
+            WideLine(m_position, point);
     }
     m_position = point;
+}
+
+void CDrawDevice::WideLine(SPoint from, SPoint to)
+{
+    SPointF a{double(from.x), double(from.y)}, b{double(to.x), double(to.y)};
+    if (!ClipSegment(a, b, ShapeReach()))
+        return;
+    QPainter& p = Painter();
+    p.setPen(QPen(QColor(ColorRed(m_state.penColor), ColorGreen(m_state.penColor), ColorBlue(m_state.penColor)),
+                  m_state.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const SPoint cutFrom = RoundPoint(a), cutTo = RoundPoint(b);
+    p.drawLine(QPoint(cutFrom.x, cutFrom.y), QPoint(cutTo.x, cutTo.y));
 }
 
 void CDrawDevice::Polyline(const std::vector<SPoint>& points)

@@ -215,14 +215,24 @@ private:
         SPoint origin;
     };
 
+    // A page rectangle in image coordinates, cut to just beyond the image: nothing outside it can
+    // be drawn, and the rectangle's page coordinates may be anywhere in the 32-bit range.
+    QRect ImageRect(const SRect& pageRect) const;
+    // The page box shapes are cut to before they are drawn: the clip box with room for a pen of
+    // the current width (and its round caps) on every side, so that the cut edges never show.
+    SRect ShapeReach() const;
+    // Ellipses and rounded rectangles far larger than the device, row by row over what it shows.
+    void RoundedShapeBySpans(const SRect& rect, double cornerWidth, double cornerHeight);
     QPainter& Painter();   // begun on first use, set up with the current clip
     // The painter with the pen for the outline and the brush for the inside (ellipses, rounded
     // rectangles).
     QPainter& OutlinedShapePainter();
     void ApplyClipToPainter();
     void UpdateClipRects();
-    // Solid or styled thin line, the end pixel left out.
+    // Solid or styled thin line, the end pixel left out; cut to the shape reach first.
     void ThinLine(SPoint from, SPoint to);
+    void WalkThinLine(SPoint from, SPoint to);
+    void WideLine(SPoint from, SPoint to);
     void PutPixel(int ix, int iy, uint32_t pixel);   // image coordinates, checks the clip
     bool PixelVisible(int ix, int iy) const;
 

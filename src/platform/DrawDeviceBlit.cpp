@@ -70,13 +70,31 @@ void ForEachClippedRow(QImage& image, const std::vector<QRect>& clipRects, const
     }
 }
 
+// Where a picture placed at page point (x, y) lies in the image; empty when it lies wholly beside
+// the image (the point may be anywhere in the 32-bit range, the image's corner anywhere too).
+QRect PlacedRect(const QImage& image, SPoint origin, int x, int y, const SBitmapView& source)
+{
+    const int64_t ix = int64_t(x) - origin.x, iy = int64_t(y) - origin.y;
+    if (ix >= image.width() || iy >= image.height() || ix + source.width <= 0 || iy + source.height <= 0)
+        return QRect();
+    return QRect(int(ix), int(iy), source.width, source.height);
+}
+
+// The source column or row that destination pixel i of destLength takes: the one under its
+// centre, counted from the far end when mirrored. 128-bit: both lengths may span the 32-bit range.
+int64_t SourceIndex(int64_t i, int64_t destLength, int64_t sourceLength, bool mirror)
+{
+    const auto v = int64_t((__int128(2 * i + 1) * sourceLength) / (__int128(2) * destLength));
+    return mirror ? sourceLength - 1 - v : v;
+}
+
 } // namespace
 
 void CDrawDevice::Blit(int x, int y, const SBitmapView& source)
 {
     if (!source.IsValid())
         return;
-    const QRect dest(x - m_state.origin.x, y - m_state.origin.y, source.width, source.height);
+    const QRect dest = PlacedRect(m_image, m_state.origin, x, y, source);
     if (!m_clipBounds.intersects(dest))
         return;
     ForEachClippedRow(m_image, m_clipRects, dest, source, [&](uint32_t* out, const uint8_t* src, int sx0, int width) {
@@ -94,7 +112,7 @@ void CDrawDevice::BlitKeyed(int x, int y, const SBitmapView& source, TColor key)
 {
     if (!source.IsValid())
         return;
-    const QRect dest(x - m_state.origin.x, y - m_state.origin.y, source.width, source.height);
+    const QRect dest = PlacedRect(m_image, m_state.origin, x, y, source);
     if (!m_clipBounds.intersects(dest))
         return;
     const uint32_t keyPixel = ColorToPixel32(key);
@@ -111,7 +129,7 @@ void CDrawDevice::BlitSetPixels(int x, int y, const SBitmapView& source)
 {
     if (!source.IsValid() || source.format == EPixelFormat::Rgb24)
         return;
-    const QRect dest(x - m_state.origin.x, y - m_state.origin.y, source.width, source.height);
+    const QRect dest = PlacedRect(m_image, m_state.origin, x, y, source);
     if (!m_clipBounds.intersects(dest))
         return;
     ForEachClippedRow(m_image, m_clipRects, dest, source, [&](uint32_t* out, const uint8_t* src, int sx0, int width) {
@@ -129,43 +147,40 @@ void CDrawDevice::StretchBlit(const SRect& destination, const SBitmapView& sourc
     if (!source.IsValid())
         return;
     const SRect src = sourceRect ? *sourceRect : SRect{0, 0, source.width, source.height};
-    const int dw = destination.Width(), dh = destination.Height();
-    const int sw = src.Width(), sh = src.Height();
+    const int64_t dw = int64_t(destination.right) - destination.left, dh = int64_t(destination.bottom) - destination.top;
+    const int64_t sw = int64_t(src.right) - src.left, sh = int64_t(src.bottom) - src.top;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
         return;
     // A negative width or height on either side mirrors the picture, as the original did.
     const bool mirrorX = (dw < 0) != (sw < 0);
     const bool mirrorY = (dh < 0) != (sh < 0);
-    const SRect d = destination.Normalized().Offset(-m_state.origin.x, -m_state.origin.y);
+    const SRect d = destination.Normalized();
     const SRect s = src.Normalized();
-    const int adw = d.Width(), adh = d.Height(), asw = s.Width(), ash = s.Height();
-    const QRect dest(d.left, d.top, adw, adh);
-    if (!m_clipBounds.intersects(dest))
+    const int64_t adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
+    // Only the visible part of the destination is worked out; it may reach far beyond the image.
+    const QRect visible = ImageRect(d).intersected(m_clipBounds);
+    if (visible.isEmpty())
         return;
-
-    // Each destination pixel takes the source pixel under its centre.
-    auto sourceIndex = [](int i, int destLength, int sourceLength, bool mirror) {
-        int v = int((int64_t(2 * i + 1) * sourceLength) / (int64_t(2) * destLength));
-        return mirror ? sourceLength - 1 - v : v;
-    };
-    std::vector<int> columns(static_cast<size_t>(adw));
-    for (int i = 0; i < adw; ++i)
-        columns[size_t(i)] = s.left + sourceIndex(i, adw, asw, mirrorX);
+    const int64_t destLeft = int64_t(d.left) - m_state.origin.x, destTop = int64_t(d.top) - m_state.origin.y;
+    auto inPicture = [](int64_t v, int length) { return v >= 0 && v < length ? int(v) : -1; };
+    std::vector<int> columns(static_cast<size_t>(visible.width()));
+    for (int col = visible.left(); col <= visible.right(); ++col)
+        columns[size_t(col - visible.left())] =
+            inPicture(s.left + SourceIndex(col - destLeft, adw, asw, mirrorX), source.width);
 
     for (const QRect& c : m_clipRects) {
-        const QRect part = c.intersected(dest);
+        const QRect part = c.intersected(visible);
         if (part.isEmpty())
             continue;
         for (int row = part.top(); row <= part.bottom(); ++row) {
-            const int sy = s.top + sourceIndex(row - dest.top(), adh, ash, mirrorY);
-            auto* out = reinterpret_cast<uint32_t*>(m_image.scanLine(row));
-            if (sy < 0 || sy >= source.height) {
+            const int sy = inPicture(s.top + SourceIndex(row - destTop, adh, ash, mirrorY), source.height);
+            if (sy < 0)
                 continue;
-            }
+            auto* out = reinterpret_cast<uint32_t*>(m_image.scanLine(row));
             const uint8_t* srow = SourceRow(source, sy);
             for (int col = part.left(); col <= part.right(); ++col) {
-                const int sx = columns[size_t(col - dest.left())];
-                if (sx >= 0 && sx < source.width)
+                const int sx = columns[size_t(col - visible.left())];
+                if (sx >= 0)
                     out[col] = SourcePixel(source, srow, sx);
             }
         }
@@ -177,20 +192,20 @@ bool CDrawDevice::Capture(const SRect& area, const SMutableBitmapView& destinati
     if (!destination.bits || area.Width() != destination.width || area.Height() != destination.height ||
         area.Width() <= 0 || area.Height() <= 0)
         return false;
-    const int ix0 = area.left - m_state.origin.x;
-    const int iy0 = area.top - m_state.origin.y;
+    const int64_t ix0 = int64_t(area.left) - m_state.origin.x;
+    const int64_t iy0 = int64_t(area.top) - m_state.origin.y;
     for (int j = 0; j < destination.height; ++j) {
         const int stored = destination.bottomUp ? destination.height - 1 - j : j;
         auto* out = reinterpret_cast<uint32_t*>(destination.bits + ptrdiff_t(stored) * destination.stride);
         std::fill(out, out + destination.width, 0u);
-        const int iy = iy0 + j;
+        const int64_t iy = iy0 + j;
         if (iy < 0 || iy >= m_image.height())
             continue;
-        const auto* in = reinterpret_cast<const uint32_t*>(m_image.constScanLine(iy));
-        const int from = std::max(0, -ix0);
-        const int to = std::min(destination.width, m_image.width() - ix0);
+        const auto* in = reinterpret_cast<const uint32_t*>(m_image.constScanLine(int(iy)));
+        const int64_t from = std::max<int64_t>(0, -ix0);
+        const int64_t to = std::min<int64_t>(destination.width, m_image.width() - ix0);
         // Captured buffers carry 0 in the fourth byte, as the original's bitmap reads gave.
-        for (int i = from; i < to; ++i)
+        for (int64_t i = from; i < to; ++i)
             out[i] = in[ix0 + i] & 0x00FFFFFFu;
     }
     return true;

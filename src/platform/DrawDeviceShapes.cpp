@@ -2,10 +2,13 @@
 
 #include "platform/DrawDevice.h"
 
+#include "platform/Clipping.h"
+
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qlx {
 
@@ -96,13 +99,70 @@ void CDrawDevice::Rectangle(const SRect& rect)
 void CDrawDevice::Ellipse(const SRect& rect)
 {
     const SRect r = rect.Normalized();
-    if (r.Width() < 1 || r.Height() < 1)
+    if (r.IsEmpty())
         return;
+    if (SRect::Intersect(r, ShapeReach()) != r) {
+        RoundedShapeBySpans(r, double(r.right) - r.left, double(r.bottom) - r.top);
+        return;
+    }
     OutlinedShapePainter().drawEllipse(OutlineBox(r));
 }
 
-void CDrawDevice::Polygon(const std::vector<SPoint>& points, EFillMode mode)
+void CDrawDevice::RoundedShapeBySpans(const SRect& r, double cornerWidth, double cornerHeight)
 {
+    // The shape in continuous page coordinates, pixel (x, y) centred at (x + 0.5, y + 0.5); the
+    // outline is what the shape loses when it is inset by the pen's width.
+    const double left = r.left, right = r.right, top = r.top, bottom = r.bottom;
+    const double rx = std::min(cornerWidth, right - left) / 2, ry = std::min(cornerHeight, bottom - top) / 2;
+    const double cx = (left + right) / 2;
+    const bool outline = m_state.penStyle != EPenStyle::Null;
+    // Half the width of the shape inset by `inset`, on the row through y; negative: no pixel.
+    auto halfWidth = [&](double y, double inset) {
+        const double t = top + inset, b = bottom - inset;
+        if (y < t || y > b)
+            return -1.0;
+        const double half = (right - left) / 2 - inset;
+        const double crx = std::max(rx - inset, 0.0), cry = std::max(ry - inset, 0.0);
+        const double dy = y < t + cry ? t + cry - y : y > b - cry ? y - (b - cry) : 0.0;
+        if (dy <= 0 || cry <= 0)
+            return half;
+        const double f = dy / cry;
+        return half - crx + crx * std::sqrt(std::max(0.0, 1 - f * f));
+    };
+    const SRect box = SRect::Intersect(ClipBox(), r);
+    // The columns whose centres lie within `half` of the middle, cut to the box.
+    auto columns = [&](double half, int& from, int& to) {
+        from = int(std::max(std::ceil(cx - half - 0.5), double(box.left)));
+        to = int(std::min(std::floor(cx + half - 0.5), double(box.right - 1)));
+    };
+    for (int y = box.top; y < box.bottom; ++y) {
+        const double outer = halfWidth(y + 0.5, 0);
+        if (outer < 0)
+            continue;
+        int o0, o1, i0 = 0, i1 = -1;
+        columns(outer, o0, o1);
+        const double inner = outline ? halfWidth(y + 0.5, m_state.penWidth) : outer;
+        if (inner >= 0)
+            columns(inner, i0, i1);
+        if (i0 > i1) {
+            i0 = o1 + 1;
+            i1 = o1;
+        }
+        if (!m_state.nullBrush)
+            FillRect({i0, y, i1 + 1, y + 1}, m_state.brushColor);
+        if (outline) {
+            FillRect({o0, y, i0, y + 1}, m_state.penColor);
+            FillRect({i1 + 1, y, o1 + 1, y + 1}, m_state.penColor);
+        }
+    }
+}
+
+void CDrawDevice::Polygon(const std::vector<SPoint>& pointsIn, EFillMode mode)
+{
+    if (pointsIn.size() < 2)
+        return;
+    // The edges a cut adds run along the reach, beyond what the clip lets through.
+    const std::vector<SPoint> points = PolygonWithin(pointsIn, ShapeReach());
     if (points.size() < 2)
         return;
     if (!m_state.nullBrush && points.size() >= 3) {
@@ -128,8 +188,12 @@ void CDrawDevice::Polygon(const std::vector<SPoint>& points, EFillMode mode)
 void CDrawDevice::RoundRect(const SRect& rect, int ellipseWidth, int ellipseHeight)
 {
     const SRect r = rect.Normalized();
-    if (r.Width() < 1 || r.Height() < 1)
+    if (r.IsEmpty())
         return;
+    if (SRect::Intersect(r, ShapeReach()) != r) {
+        RoundedShapeBySpans(r, std::abs(double(ellipseWidth)), std::abs(double(ellipseHeight)));
+        return;
+    }
     OutlinedShapePainter().drawRoundedRect(OutlineBox(r), ellipseWidth / 2.0, ellipseHeight / 2.0, Qt::AbsoluteSize);
 }
 
@@ -138,17 +202,20 @@ void CDrawDevice::DrawFocusRect(const SRect& rect)
     const SRect r = rect.Normalized();
     if (r.IsEmpty())
         return;
-    auto flip = [this](int x, int y) {
-        const int ix = x - m_state.origin.x, iy = y - m_state.origin.y;
-        if (((x + y) & 1) == 0 && PixelVisible(ix, iy))
-            reinterpret_cast<uint32_t*>(m_image.scanLine(iy))[ix] ^= 0x00FFFFFFu;
+    auto flip = [this](int64_t x, int64_t y) {
+        const int64_t ix = x - m_state.origin.x, iy = y - m_state.origin.y;
+        if (((x + y) & 1) == 0 && ix >= 0 && iy >= 0 && ix < m_image.width() && iy < m_image.height() &&
+            PixelVisible(int(ix), int(iy)))
+            reinterpret_cast<uint32_t*>(m_image.scanLine(int(iy)))[ix] ^= 0x00FFFFFFu;
     };
-    for (int x = r.left; x < r.right; ++x) {
+    // Only the stretch of each side within the clip box is walked.
+    const SRect box = SRect::Intersect(r, ClipBox());
+    for (int x = box.left; x < box.right; ++x) {
         flip(x, r.top);
         if (r.bottom - 1 > r.top)
             flip(x, r.bottom - 1);
     }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = std::max(box.top, r.top + 1); y < std::min(box.bottom, r.bottom - 1); ++y) {
         flip(r.left, y);
         if (r.right - 1 > r.left)
             flip(r.right - 1, y);
@@ -190,33 +257,29 @@ void CDrawDevice::DrawFrameControl(const SRect& rect, EFrameControl kind, uint32
         return;
 
     // The arrow glyph: a filled triangle centred in the face, moved by one pixel when pushed.
+    // Row i of the triangle is 2i+1 pixels long, k rows in all; only the rows within the clip
+    // box are filled, so a control of any size costs what it shows.
     const TColor glyph = (state & kFcsInactive) ? kShadow : 0x000000;
-    const int size = std::min(r.Width(), r.Height());
-    const int k = std::max(1, (size + 1) / 4);   // triangle height; base 2k-1
-    int cx = r.left + r.Width() / 2;
-    int cy = r.top + r.Height() / 2;
-    if (pushed && !flat) {
-        ++cx;
-        ++cy;
-    }
-    for (int i = 0; i < k; ++i) {
-        const int half = i;   // row i of the triangle is 2i+1 pixels long
-        switch (kind) {
-        case EFrameControl::ScrollUp:
-            FillRect({cx - half, cy - k / 2 + i, cx + half + 1, cy - k / 2 + i + 1}, glyph);
-            break;
-        case EFrameControl::ScrollDown:
-            FillRect({cx - half, cy + k / 2 - i, cx + half + 1, cy + k / 2 - i + 1}, glyph);
-            break;
-        case EFrameControl::ScrollLeft:
-            FillRect({cx - k / 2 + i, cy - half, cx - k / 2 + i + 1, cy + half + 1}, glyph);
-            break;
-        case EFrameControl::ScrollRight:
-            FillRect({cx + k / 2 - i, cy - half, cx + k / 2 - i + 1, cy + half + 1}, glyph);
-            break;
-        default:
-            break;
-        }
+    const int64_t width = int64_t(r.right) - r.left, height = int64_t(r.bottom) - r.top;
+    const int64_t k = std::max<int64_t>(1, (std::min(width, height) + 1) / 4);
+    const int64_t shift = pushed && !flat ? 1 : 0;
+    const int64_t cx = r.left + width / 2 + shift, cy = r.top + height / 2 + shift;
+    const bool vertical = kind == EFrameControl::ScrollUp || kind == EFrameControl::ScrollDown;
+    const bool forward = kind == EFrameControl::ScrollUp || kind == EFrameControl::ScrollLeft;
+    // The row of the tip and the middle of the rows, along and across the arrow.
+    const int64_t tip = (vertical ? cy : cx) + (forward ? -(k / 2) : k / 2);
+    const int64_t middle = vertical ? cx : cy;
+    const SRect box = ClipBox();
+    const int64_t lowest = vertical ? box.top : box.left, highest = (vertical ? box.bottom : box.right) - 1;
+    const int64_t first = std::max<int64_t>(0, forward ? lowest - tip : tip - highest);
+    const int64_t last = std::min<int64_t>(k - 1, forward ? highest - tip : tip - lowest);
+    for (int64_t i = first; i <= last; ++i) {
+        const int along = SaturateToInt(forward ? tip + i : tip - i);
+        const int from = SaturateToInt(middle - i), to = SaturateToInt(middle + i + 1);
+        if (vertical)
+            FillRect({from, along, to, along + 1}, glyph);
+        else
+            FillRect({along, from, along + 1, to}, glyph);
     }
 }
 

@@ -88,6 +88,12 @@ void CDrawDevice::TextOut(int x, int y, const QString& text)
         baseline = 0;
     else if (m_state.textAlign & kTaBottom)
         baseline = -m.descent;
+    // Text that cannot reach the clip box, turned any way around its reference point, is not
+    // laid out at all: the point may lie anywhere in the 32-bit range.
+    const int64_t reach = int64_t(std::abs(left)) + width + m.height + std::abs(baseline);
+    const SRect box = ClipBox();
+    if (box.IsEmpty() || x < box.left - reach || x >= box.right + reach || y < box.top - reach || y >= box.bottom + reach)
+        return;
 
     QPainter& p = Painter();
     p.save();
@@ -180,45 +186,52 @@ int CDrawDevice::DrawText(const SRect& rect, std::string_view bytes, uint32_t fo
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, widthOf(line));
-    const int total = int(lines.size()) * lineHeight;
+    // Positions are worked out in 64 bits: the rectangle may lie anywhere in the 32-bit range.
+    const int total = SaturateToInt(int64_t(lines.size()) * lineHeight);
 
     if (format & kDtCalcRect) {
         if (calcRect)
-            *calcRect = {rect.left, rect.top, rect.left + widest, rect.top + total};
+            *calcRect = {rect.left, rect.top, AddSaturated(rect.left, widest), AddSaturated(rect.top, total)};
         return total;
     }
 
-    int top = rect.top;
+    int64_t top = rect.top;
     if (format & kDtSingleLine) {
         if (format & kDtVCenter)
-            top = rect.top + (rect.Height() - lineHeight) / 2;
+            top = rect.top + (int64_t(rect.bottom) - rect.top - lineHeight) / 2;
         else if (format & kDtBottom)
-            top = rect.bottom - lineHeight;
+            top = int64_t(rect.bottom) - lineHeight;
     }
 
     SaveState();
     if (!(format & kDtNoClip))
         IntersectClipRect(rect);
     SetTextAlign(kTaLeft | kTaTop);
+    // Lines above or below the clip box are skipped without being laid out.
+    const SRect box = ClipBox();
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int64_t y = top + int64_t(i) * lineHeight;
+        if (y >= box.bottom)
+            break;
+        if (y + lineHeight <= box.top)
+            continue;
         const QString& line = lines[i];
-        const int w = widthOf(line);
-        int x = rect.left;
+        const int64_t w = widthOf(line);
+        int64_t x = rect.left;
         if (format & kDtCenter)
-            x = rect.left + (rect.Width() - w) / 2;
+            x = rect.left + (int64_t(rect.right) - rect.left - w) / 2;
         else if (format & kDtRight)
             x = rect.right - w;
-        const int y = top + int(i) * lineHeight;
         if ((format & kDtExpandTabs) && line.contains(u'\t'))
-            walkTabs(line, [&](const QString& part, int cx) { TextOut(x + cx, y, part); });
+            walkTabs(line, [&](const QString& part, int cx) { TextOut(SaturateToInt(x + cx), int(y), part); });
         else
-            TextOut(x, y, line);
+            TextOut(SaturateToInt(x), int(y), line);
         const int u = underlined[size_t(i)];
         if (u >= 0 && u < line.size()) {
-            const int ux = x + fm.horizontalAdvance(line.left(u));
+            const int ux = SaturateToInt(x + fm.horizontalAdvance(line.left(u)));
             const int uw = fm.horizontalAdvance(line.mid(u, 1));
-            const int uy = y + font.metrics().ascent + 1;
-            FillRect({ux, uy, ux + uw, uy + 1}, m_state.textColor);
+            const int uy = SaturateToInt(y + font.metrics().ascent + 1);
+            FillRect({ux, uy, AddSaturated(ux, uw), AddSaturated(uy, 1)}, m_state.textColor);
         }
     }
     RestoreState();

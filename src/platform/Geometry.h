@@ -78,6 +78,11 @@ struct SRect {
     {
         return {AddSaturated(left, dx), AddSaturated(top, dy), AddSaturated(right, dx), AddSaturated(bottom, dy)};
     }
+    // The rectangle with (x, y) as its origin: Offset(-x, -y) without negating the range's end.
+    constexpr SRect RelativeTo(int x, int y) const
+    {
+        return {SubSaturated(left, x), SubSaturated(top, y), SubSaturated(right, x), SubSaturated(bottom, y)};
+    }
 
     // Empty result is {0,0,0,0}, like IntersectRect.
     static constexpr SRect Intersect(const SRect& a, const SRect& b)

@@ -2,13 +2,26 @@
 
 #include <QPolygon>
 
+#include <algorithm>
+
 namespace qlx {
+
+QRect ToQRect(const SRect& rect)
+{
+    if (rect.IsEmpty())
+        return QRect();
+    auto cut = [](int v) { return std::clamp(v, -kRegionRange, kRegionRange); };
+    const int left = cut(rect.left), top = cut(rect.top), right = cut(rect.right), bottom = cut(rect.bottom);
+    if (right <= left || bottom <= top)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
 
 CRegion::CRegion(const SRect& rect)
 {
-    SRect r = rect.Normalized();
-    if (!r.IsEmpty())
-        m_region = QRegion(r.left, r.top, r.Width(), r.Height());
+    const QRect r = ToQRect(rect.Normalized());
+    if (!r.isEmpty())
+        m_region = QRegion(r);
 }
 
 CRegion CRegion::FromRects(const std::vector<SRect>& rects)
@@ -17,7 +30,7 @@ CRegion CRegion::FromRects(const std::vector<SRect>& rects)
     QRegion region;
     for (const SRect& r : rects)
         if (!r.IsEmpty())
-            region += QRect(r.left, r.top, r.Width(), r.Height());
+            region += ToQRect(r);
     return CRegion(region);
 }
 
@@ -34,16 +47,27 @@ CRegion CRegion::FromPolygon(const std::vector<SPoint>& points, EFillMode mode)
 
 CRegion CRegion::FromEllipse(const SRect& rect)
 {
-    SRect r = rect.Normalized();
-    if (r.IsEmpty())
+    const QRect r = ToQRect(rect.Normalized());
+    if (r.isEmpty())
         return CRegion();
-    return CRegion(QRegion(r.left, r.top, r.Width(), r.Height(), QRegion::Ellipse));
+    return CRegion(QRegion(r, QRegion::Ellipse));
+}
+
+CRegion CRegion::Translated(int64_t dx, int64_t dy) const
+{
+    // A move by more than twice the range leaves nothing within it.
+    const int limit = 2 * kRegionRange;
+    if (m_region.isEmpty() || std::abs(dx) > limit || std::abs(dy) > limit)
+        return CRegion();
+    const QRegion moved = m_region.translated(int(dx), int(dy));
+    const QRect range(QPoint(-kRegionRange, -kRegionRange), QPoint(kRegionRange - 1, kRegionRange - 1));
+    return CRegion(range.contains(moved.boundingRect()) ? moved : moved.intersected(range));
 }
 
 bool CRegion::Intersects(const SRect& rect) const
 {
-    SRect r = rect.Normalized();
-    return !r.IsEmpty() && m_region.intersects(QRect(r.left, r.top, r.Width(), r.Height()));
+    const QRect r = ToQRect(rect.Normalized());
+    return !r.isEmpty() && m_region.intersects(r);
 }
 
 SRect CRegion::BoundingRect() const
@@ -65,9 +89,9 @@ std::vector<SRect> CRegion::Rects() const
 
 void CRegion::Unite(const SRect& rect)
 {
-    SRect r = rect.Normalized();
-    if (!r.IsEmpty())
-        m_region += QRect(r.left, r.top, r.Width(), r.Height());
+    const QRect r = ToQRect(rect.Normalized());
+    if (!r.isEmpty())
+        m_region += r;
 }
 
 } // namespace qlx

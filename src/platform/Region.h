@@ -16,6 +16,13 @@ enum class EFillMode : uint8_t {
     Winding,     // non-zero winding
 };
 
+// Regions hold page pixels within +-kRegionRange. Every device shows a small part of the page
+// near its origin, so a rectangle cut to that range covers the same pixels on any device, and the
+// width and height of what Qt is given always fit an int.
+inline constexpr int kRegionRange = 1 << 29;
+// The rectangle as a Qt rectangle, cut to +-kRegionRange (empty for an empty rectangle).
+QRect ToQRect(const SRect& rect);
+
 class CRegion {
 public:
     CRegion() = default;
@@ -41,7 +48,10 @@ public:
     CRegion Intersected(const CRegion& other) const { return CRegion(m_region.intersected(other.m_region)); }
     CRegion Subtracted(const CRegion& other) const { return CRegion(m_region.subtracted(other.m_region)); }
     CRegion Xored(const CRegion& other) const { return CRegion(m_region.xored(other.m_region)); }
-    CRegion Translated(int dx, int dy) const { return CRegion(m_region.translated(dx, dy)); }
+    // Moved by (dx, dy), and cut to the range again.
+    CRegion Translated(int64_t dx, int64_t dy) const;
+    // Moved so that (x, y) becomes the origin.
+    CRegion RelativeTo(int x, int y) const { return Translated(-int64_t(x), -int64_t(y)); }
 
     void Unite(const SRect& rect);
     void Unite(const CRegion& other) { m_region += other.m_region; }

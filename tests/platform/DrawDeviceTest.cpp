@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -87,6 +88,61 @@ TEST(DrawDevice, LinesWithFarOffEndsDrawOnlyWhereTheyCrossTheImage)
     const auto ink = PixelsOf(image, kBlack);
     EXPECT_EQ(ink.size(), size_t(12));
     EXPECT_TRUE(ink.count({0, 5}) && ink.count({11, 5}));
+}
+
+// Shapes from projects may span the whole 32-bit range. Each is cut to the device before it is
+// drawn, and shows on it what the whole shape would: no overflow, no rasterising of billions of
+// pixels, no rectangle that wraps to nothing.
+TEST(DrawDevice, ShapesSpanningTheWholeRangeShowTheirPartOnTheDevice)
+{
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    const TColor green = MakeColor(0, 255, 0);
+    const uint8_t rgb[] = {255, 0, 0, 0, 0, 255, 255, 255, 255, 0, 255, 0};   // red, blue / white, green
+    struct SCase {
+        const char* name;
+        std::function<void(CDrawDevice&)> draw;
+        std::vector<std::pair<SPoint, TColor>> expected;
+    };
+    const SCase cases[] = {
+        {"fill", [&](CDrawDevice& dc) { dc.FillRect({kMin, kMin, kMax, kMax}, kRed); }, {{{0, 0}, kRed}, {{39, 39}, kRed}}},
+        {"rectangle", [&](CDrawDevice& dc) { dc.Rectangle({kMin + 1, kMin + 1, kMax, 20}); },
+         {{{20, 10}, kRed}, {{20, 19}, kBlack}, {{20, 30}, kWhite}}},
+        {"ellipse", [&](CDrawDevice& dc) { dc.Ellipse({kMin, kMin, kMax, kMax}); }, {{{0, 0}, kRed}, {{39, 39}, kRed}}},
+        {"ellipse edge", [&](CDrawDevice& dc) { dc.Ellipse({kMin + 1, kMin + 1, kMax, 20}); },
+         {{{20, 10}, kRed}, {{20, 19}, kBlack}, {{20, 30}, kWhite}}},
+        {"rounded", [&](CDrawDevice& dc) { dc.RoundRect({kMin, kMin, kMax, kMax}, 10, 10); }, {{{20, 20}, kRed}}},
+        {"polygon", [&](CDrawDevice& dc) { dc.Polygon({{20, 20}, {kMax, kMax}, {kMin, kMax}}); },
+         {{{20, 35}, kRed}, {{20, 10}, kWhite}}},
+        {"line", [&](CDrawDevice& dc) { dc.Line({kMin, kMin}, {kMax, kMax}); }, {{{20, 20}, kBlack}, {{21, 20}, kWhite}}},
+        {"wide line",
+         [&](CDrawDevice& dc) {
+             dc.SetPen(kBlack, 3);
+             dc.Line({kMin, kMin}, {kMax, kMax});
+         },
+         {{{20, 20}, kBlack}, {{30, 20}, kWhite}}},
+        {"stretched", [&](CDrawDevice& dc) { dc.StretchBlit({kMin, kMin, kMax, kMax}, SBitmapView::Rgb(rgb, 2, 2)); },
+         {{{20, 20}, green}}},
+        {"arrow",
+         [&](CDrawDevice& dc) { dc.DrawFrameControl({kMin, kMin, kMax, kMax}, EFrameControl::ScrollUp, 0); },
+         {{{20, 20}, kBlack}}},
+        {"far picture",
+         [&](CDrawDevice& dc) {
+             dc.SetOrigin({10, 10});
+             dc.Blit(kMin, kMin, SBitmapView::Rgb(rgb, 2, 2));
+             dc.SetPixel({kMin, kMin}, kRed);
+             EXPECT_FALSE(dc.GetPixel({kMin, kMax}));
+         },
+         {{{0, 0}, kWhite}}},
+    };
+    for (const SCase& c : cases) {
+        QImage image = White(40, 40);
+        CDrawDevice dc(image);
+        dc.SetPen(kBlack);
+        dc.SetBrush(kRed);
+        c.draw(dc);
+        for (const auto& [at, colour] : c.expected)
+            EXPECT_EQ(At(image, at.x, at.y), colour) << c.name << " at " << at.x << "," << at.y;
+    }
 }
 
 TEST(DrawDevice, JoinedLinesOfAClosedOutlineCoverEveryCornerOnce)

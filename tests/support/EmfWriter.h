@@ -3,8 +3,10 @@
 // header maps reference-device pixels 1:1 onto a destination of the frame's size: the reference
 // device has 10 pixels per millimetre and the frame is given in pixels.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,9 +95,12 @@ public:
         }
         return Raw(84, bytes);
     }
-    // StretchDIBits of a 24-bit bottom-up DIB given top row first as 0x00BBGGRR colours.
-    CEmfWriter& StretchDib(int x, int y, int w, int h, int dibW, int dibH, const std::vector<uint32_t>& topDown)
+    // StretchDIBits of a 24-bit bottom-up DIB given top row first as 0x00BBGGRR colours; the
+    // source rectangle (x, y from the bottom row, width, height) is the whole DIB unless given.
+    CEmfWriter& StretchDib(int x, int y, int w, int h, int dibW, int dibH, const std::vector<uint32_t>& topDown,
+                           std::optional<std::array<int, 4>> source = std::nullopt)
     {
+        const std::array<int, 4> src = source.value_or(std::array<int, 4>{0, 0, dibW, dibH});
         const int stride = (dibW * 3 + 3) & ~3;
         std::vector<uint8_t> bits(size_t(stride) * dibH, 0);
         for (int row = 0; row < dibH; ++row)
@@ -107,7 +112,7 @@ public:
                 d[2] = uint8_t(c);
             }
         const uint32_t offBmi = 80, cbBmi = 40, offBits = offBmi + cbBmi;
-        std::vector<uint32_t> words = {0, 0, 0, 0, I(x), I(y), 0, 0, I(dibW), I(dibH), offBmi, cbBmi, offBits,
+        std::vector<uint32_t> words = {0, 0, 0, 0, I(x), I(y), I(src[0]), I(src[1]), I(src[2]), I(src[3]), offBmi, cbBmi, offBits,
                                        uint32_t(bits.size()), 0, 0x00CC0020, I(w), I(h),
                                    // BITMAPINFOHEADER
                                        40, I(dibW), I(dibH), 1 | (24u << 16), 0, uint32_t(bits.size()), 0, 0, 0, 0};

@@ -16,8 +16,8 @@ namespace {
 // big through curves, and drawing it would take longer than any real picture.
 constexpr size_t kMaxPathPoints = 1 << 22;
 const SRect kEverything{-(1 << 24), -(1 << 24), 1 << 24, 1 << 24};
-// Drawing reaches this far beyond the device's clip box before it is cut: enough for any pen,
-// and hostile coordinates millions of pixels away cost nothing.
+// Regions made of the picture's polygons reach this far beyond the device's clip box before they
+// are cut: enough for any pen, and hostile coordinates millions of pixels away cost nothing.
 constexpr int kGuardMargin = 256;
 
 // Adds a polygon to a region of polygons filled as one: under the winding rule they unite, under
@@ -105,8 +105,7 @@ void CMetafilePlayback::ApplyPen()
         m_dc.SetNullPen();
         return;
     }
-    const double scaled = pen.width * Transform().MeanScale();
-    const int width = std::isfinite(scaled) ? std::clamp(int(std::lround(scaled)), 1, 1000) : 1;
+    const int width = RoundClamped(pen.width * Transform().MeanScale(), 1, 1000);
     // Wide pens are always solid, as they were on the original devices.
     m_dc.SetPen(pen.colour, width, width > 1 ? EPenStyle::Solid : DevicePenStyle(pen.style));
 }
@@ -150,8 +149,7 @@ SRect CMetafilePlayback::Guard() const
 
 std::vector<SPoint> CMetafilePlayback::Guarded(const std::vector<SPoint>& polygon) const
 {
-    const SRect guard = Guard();
-    return Inside(polygon, guard) ? polygon : ClipPolygon(polygon, guard);
+    return PolygonWithin(polygon, Guard());
 }
 
 void CMetafilePlayback::Stroke(const std::vector<SPoint>& points, bool closed)
@@ -162,40 +160,7 @@ void CMetafilePlayback::Stroke(const std::vector<SPoint>& points, bool closed)
     std::vector<SPoint> line = points;
     if (closed)
         line.push_back(points.front());
-    const SRect guard = Guard();
-    if (Inside(line, guard)) {
-        m_dc.Polyline(line);
-        return;
-    }
-    // Only the parts near the device are drawn, as runs of joined segments.
-    std::vector<SPoint> run;
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-        SPointF a{double(line[i].x), double(line[i].y)}, b{double(line[i + 1].x), double(line[i + 1].y)};
-        if (!ClipSegment(a, b, guard))
-            continue;
-        const SPoint from = RoundPoint(a), to = RoundPoint(b);
-        if (run.empty() || !(run.back() == from)) {
-            if (run.size() >= 2)
-                m_dc.Polyline(run);
-            run.assign(1, from);
-        }
-        run.push_back(to);
-        if (!(to == line[i + 1])) {
-            m_dc.Polyline(run);
-            run.clear();
-        }
-    }
-    if (run.size() >= 2)
-        m_dc.Polyline(run);
-}
-
-void CMetafilePlayback::Fill(const std::vector<SPoint>& points)
-{
-    if (m_state.brush.null || points.size() < 3)
-        return;
-    m_dc.SetNullPen();
-    ApplyBrush();
-    m_dc.Polygon(Guarded(points), m_state.winding ? EFillMode::Winding : EFillMode::Alternate);
+    m_dc.Polyline(line);
 }
 
 void CMetafilePlayback::AddToPath(const std::vector<SPoint>& points, bool closed, bool continueFigure)
@@ -226,11 +191,6 @@ void CMetafilePlayback::PolyShape(const std::vector<SPointF>& logical, bool clos
     }
     if (points.size() < 2)
         return;
-    if (!Inside(points, Guard())) {
-        Fill(points);
-        Stroke(points, true);
-        return;
-    }
     ApplyPen();
     ApplyBrush();
     m_dc.Polygon(points, m_state.winding ? EFillMode::Winding : EFillMode::Alternate);
@@ -434,7 +394,7 @@ void CMetafilePlayback::OnLineTo(const CMetafileRecord& r)
 void CMetafilePlayback::OnRectangle(const CMetafileRecord& r)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-    if (m_inPath || !Transform().AxisAligned() || !WithinGuard(DeviceRect(l, t, rt, b))) {
+    if (m_inPath || !Transform().AxisAligned()) {
         ClosedCurve({{l, t}, {rt, t}, {rt, b}, {l, b}}, true);
         return;
     }
@@ -447,7 +407,7 @@ void CMetafilePlayback::OnRoundRect(const CMetafileRecord& r)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
     const SAffine tr = Transform();
-    if (m_inPath || !tr.AxisAligned() || !WithinGuard(DeviceRect(l, t, rt, b))) {
+    if (m_inPath || !tr.AxisAligned()) {
         ClosedCurve({{l, t}, {rt, t}, {rt, b}, {l, b}}, true);
         return;
     }
@@ -460,7 +420,7 @@ void CMetafilePlayback::OnRoundRect(const CMetafileRecord& r)
 void CMetafilePlayback::OnEllipse(const CMetafileRecord& r)
 {
     const double l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-    if (m_inPath || !Transform().AxisAligned() || !WithinGuard(DeviceRect(l, t, rt, b))) {
+    if (m_inPath || !Transform().AxisAligned()) {
         ClosedCurve(EllipsePoints(l, t, rt, b), true);
         return;
     }
@@ -704,38 +664,10 @@ void CMetafilePlayback::Blit(SRect d, const CPicture& picture, SRect s)
         const CPicture flipped = Mirrored(picture, flipX, flipY);
         const SRect fs{flipX ? picture.width - s.right : s.left, flipY ? picture.height - s.bottom : s.top,
                        flipX ? picture.width - s.left : s.right, flipY ? picture.height - s.top : s.bottom};
-        StretchGuarded(d.Normalized(), flipped, fs);
+        m_dc.StretchBlit(d.Normalized(), SBitmapView::Rgb(flipped.rgb.data(), flipped.width, flipped.height), fs);
         return;
     }
-    StretchGuarded(d, picture, s);
-}
-
-void CMetafilePlayback::StretchGuarded(const SRect& d, const CPicture& picture, const SRect& s)
-{
-    const SRect guard = Guard();
-    if (WithinGuard(d)) {
-        m_dc.StretchBlit(d, SBitmapView::Rgb(picture.rgb.data(), picture.width, picture.height), s);
-        return;
-    }
-    // A destination far larger than the device: the part near it is made here, each pixel taking
-    // the source pixel under its centre as a stretched copy would, and copied 1:1.
-    const SRect part = SRect::Intersect(d, guard);
-    if (part.IsEmpty())
-        return;
-    const int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-    CPicture piece;
-    piece.width = part.Width();
-    piece.height = part.Height();
-    piece.rgb.resize(size_t(piece.width) * size_t(piece.height) * 3);
-    for (int y = 0; y < piece.height; ++y) {
-        const int64_t sy = s.top + (int64_t(2) * (part.top - d.top + y) + 1) * sh / (2 * dh);
-        for (int x = 0; x < piece.width; ++x) {
-            const int64_t sx = s.left + (int64_t(2) * (part.left - d.left + x) + 1) * sw / (2 * dw);
-            std::memcpy(&piece.rgb[(size_t(y) * size_t(piece.width) + size_t(x)) * 3],
-                        &picture.rgb[(size_t(sy) * size_t(picture.width) + size_t(sx)) * 3], 3);
-        }
-    }
-    m_dc.Blit(part.left, part.top, SBitmapView::Rgb(piece.rgb.data(), piece.width, piece.height));
+    m_dc.StretchBlit(d, SBitmapView::Rgb(picture.rgb.data(), picture.width, picture.height), s);
 }
 
 namespace {
@@ -767,7 +699,7 @@ std::optional<CPicture> BitmapAt(const CMetafileRecord& r, size_t at)
 SRect DibSourceOf(const CMetafileRecord& r, const CPicture& picture)
 {
     const int x = r.I32(32), y = r.I32(36), w = r.I32(40), h = r.I32(44);
-    const int top = StoredBottomUp(BitmapInfoAt(r, 48)) ? picture.height - y - h : y;
+    const int top = StoredBottomUp(BitmapInfoAt(r, 48)) ? SaturateToInt(int64_t(picture.height) - y - h) : y;
     return SRect::FromSize(x, top, w, h);
 }
 
@@ -837,8 +769,8 @@ void CMetafilePlayback::TextOut(const CMetafileRecord& r, bool wide)
     const SAffine t = Transform();
     SLogFont font = m_state.font;
     const double sy = std::hypot(t.m21, t.m22), sx = std::hypot(t.m11, t.m12);
-    font.height = int(std::clamp(std::lround(font.height * sy), -2000L, 2000L));
-    font.width = int(std::clamp(std::lround(font.width * sx), -2000L, 2000L));
+    font.height = RoundClamped(font.height * sy, -2000, 2000);
+    font.width = RoundClamped(font.width * sx, -2000, 2000);
     const SRect box = DeviceRect(r.I32(56), r.I32(60), r.I32(64), r.I32(68));
     if (options & 2)   // opaque box
         m_dc.FillRect(box, m_state.bkColour);

@@ -28,15 +28,11 @@ double SAffine::MeanScale() const
     return std::sqrt(std::abs(m11 * m22 - m12 * m21));
 }
 
-SPoint RoundPoint(SPointF p)
+int RoundClamped(double v, int low, int high)
 {
-    static constexpr double kLimit = 1 << 24;
-    auto one = [](double v) {
-        if (!std::isfinite(v))
-            return 0;
-        return int(std::lround(std::clamp(v, -kLimit, kLimit)));
-    };
-    return {one(p.x), one(p.y)};
+    if (std::isnan(v))
+        return low;
+    return int(std::lround(std::clamp(v, double(low), double(high))));
 }
 
 void FlattenBezier(SPointF p0, SPointF c1, SPointF c2, SPointF p3, std::vector<SPointF>& out)
@@ -44,7 +40,7 @@ void FlattenBezier(SPointF p0, SPointF c1, SPointF c2, SPointF p3, std::vector<S
     auto dist = [](SPointF a, SPointF b) { return std::hypot(b.x - a.x, b.y - a.y); };
     const double length = dist(p0, c1) + dist(c1, c2) + dist(c2, p3);
     // About one segment per 4 pixels of control polygon, at least 2 and at most 64.
-    const int steps = std::isfinite(length) ? std::clamp(int(length / 4.0), 2, 64) : 2;
+    const int steps = std::isfinite(length) ? int(std::clamp(length / 4.0, 2.0, 64.0)) : 2;
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -116,81 +112,6 @@ std::vector<SPointF> ArcPoints(double l, double t, double r, double b, SPointF s
     if (!std::isfinite(sweep))
         return {};
     return SampleArc(cx, cy, rx, ry, a0, sweep);
-}
-
-bool ClipSegment(SPointF& a, SPointF& b, const SRect& box)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    auto edge = [&](double p, double q) {
-        if (p == 0)
-            return q >= 0;
-        const double t = q / p;
-        if (p < 0) {
-            if (t > t1)
-                return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = std::min(t1, t);
-        }
-        return true;
-    };
-    if (!edge(-dx, a.x - box.left) || !edge(dx, box.right - a.x) || !edge(-dy, a.y - box.top) ||
-        !edge(dy, box.bottom - a.y))
-        return false;
-    const SPointF start = a;
-    if (t1 < 1)
-        b = {start.x + t1 * dx, start.y + t1 * dy};
-    if (t0 > 0)
-        a = {start.x + t0 * dx, start.y + t0 * dy};
-    return true;
-}
-
-bool Inside(const std::vector<SPoint>& points, const SRect& box)
-{
-    for (const SPoint& p : points)
-        if (p.x < box.left || p.x > box.right || p.y < box.top || p.y > box.bottom)
-            return false;
-    return true;
-}
-
-std::vector<SPoint> ClipPolygon(const std::vector<SPoint>& polygon, const SRect& box)
-{
-    std::vector<SPointF> ring;
-    ring.reserve(polygon.size());
-    for (const SPoint& p : polygon)
-        ring.push_back({double(p.x), double(p.y)});
-    // One pass per side of the box: keep what lies inside, add the crossing points.
-    auto pass = [&ring](auto inside, auto cross) {
-        std::vector<SPointF> out;
-        for (size_t i = 0; i < ring.size(); ++i) {
-            const SPointF a = ring[i], b = ring[(i + 1) % ring.size()];
-            const bool ia = inside(a), ib = inside(b);
-            if (ia)
-                out.push_back(a);
-            if (ia != ib)
-                out.push_back(cross(a, b));
-        }
-        ring.swap(out);
-    };
-    auto atX = [](double x) {
-        return [x](SPointF a, SPointF b) { return SPointF{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-    };
-    auto atY = [](double y) {
-        return [y](SPointF a, SPointF b) { return SPointF{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
-    };
-    const double l = box.left, r = box.right, t = box.top, b = box.bottom;
-    pass([l](SPointF p) { return p.x >= l; }, atX(l));
-    pass([r](SPointF p) { return p.x <= r; }, atX(r));
-    pass([t](SPointF p) { return p.y >= t; }, atY(t));
-    pass([b](SPointF p) { return p.y <= b; }, atY(b));
-    std::vector<SPoint> out;
-    out.reserve(ring.size());
-    for (const SPointF& p : ring)
-        out.push_back(RoundPoint(p));
-    return out;
 }
 
 std::vector<SPointF> AngleArcPoints(SPointF c, double radius, double startDegrees, double sweepDegrees)

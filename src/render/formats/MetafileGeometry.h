@@ -3,16 +3,11 @@
 // them, and curves (Beziers, ellipses, arcs) flattened into points. Kept apart from the record
 // handling so that both stay small.
 
-#include "platform/Geometry.h"
+#include "platform/Clipping.h"
 
 #include <vector>
 
 namespace qlx {
-
-struct SPointF {
-    double x = 0;
-    double y = 0;
-};
 
 // x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy (the layout of the original transform record).
 struct SAffine {
@@ -28,8 +23,9 @@ struct SAffine {
     double MeanScale() const;
 };
 
-// Device points are whole pixels; far-off coordinates are pulled in so that nothing overflows.
-SPoint RoundPoint(SPointF p);
+// The nearest int within [low, high]; `low` for a value that is not a number. Sizes scaled by a
+// transform from the data can be anything a double holds.
+int RoundClamped(double v, int low, int high);
 
 // Appends the cubic Bezier from p0 (not appended) through c1, c2 to p3 as line points.
 void FlattenBezier(SPointF p0, SPointF c1, SPointF c2, SPointF p3, std::vector<SPointF>& out);
@@ -45,13 +41,6 @@ std::vector<SPointF> EllipsePoints(double left, double top, double right, double
 // Equal rays give the whole ellipse.
 std::vector<SPointF> ArcPoints(double left, double top, double right, double bottom, SPointF start, SPointF end,
                                bool clockwise);
-
-// Cuts the segment a-b to the box (Liang-Barsky); false when nothing of it lies inside.
-bool ClipSegment(SPointF& a, SPointF& b, const SRect& box);
-// Cuts a polygon to the box (Sutherland-Hodgman). Inside the box it fills the same pixels as the
-// whole polygon under either fill rule; the edges it adds run along the box.
-std::vector<SPoint> ClipPolygon(const std::vector<SPoint>& polygon, const SRect& box);
-bool Inside(const std::vector<SPoint>& points, const SRect& box);
 
 // The arc of a circle from startDegrees sweeping sweepDegrees (positive counter-clockwise).
 std::vector<SPointF> AngleArcPoints(SPointF centre, double radius, double startDegrees, double sweepDegrees);

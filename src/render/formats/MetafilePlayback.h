@@ -188,16 +188,15 @@ private:
     // A region record (in reference-device pixels) as a device region; false when damaged.
     bool ReadRegion(const CMetafileRecord& r, size_t offset, uint32_t size, CRegion& out) const;
 
+    // Regions are not cut by the device: their polygons are cut to the guard, the clip box with
+    // room for any pen.
     SRect Guard() const;
-    bool WithinGuard(const SRect& r) const { return SRect::Intersect(r, Guard()) == r; }
     std::vector<SPoint> Guarded(const std::vector<SPoint>& polygon) const;
-    void StretchGuarded(const SRect& destination, const CPicture& picture, const SRect& source);
     void ApplyPen();
     void ApplyBrush();
     void ApplyClip();
     void CombineClip(const CRegion& region, int mode);
     void Stroke(const std::vector<SPoint>& points, bool closed);
-    void Fill(const std::vector<SPoint>& points);
     void PolyShape(const std::vector<SPointF>& logical, bool closed, bool filled);
     void AddToPath(const std::vector<SPoint>& points, bool closed, bool continueFigure);
     CRegion PathRegion() const;

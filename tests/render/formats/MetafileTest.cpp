@@ -232,6 +232,20 @@ TEST(Metafile, CoordinatesFarBeyondTheDeviceAreCutNearIt)
     EXPECT_EQ(Px(image, 20, 15), kRed);    // inside the huge ellipse
 }
 
+// Values at the ends of the 32-bit range: the segment count of an ellipse whose perimeter no int
+// holds, and the rows of a bottom-up bitmap counted from a source origin near the bottom of the
+// range. Neither may overflow; the ellipse still fills the middle, the bitmap copies nothing.
+TEST(Metafile, FullRangeValuesNeitherOverflowNorDrawWrongly)
+{
+    CEmfWriter ellipse = RedBrushBluePen();
+    ellipse.Box(42, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(Px(Play(ellipse.Bytes()), 20, 20), kRed);
+
+    CEmfWriter bitmap;
+    bitmap.StretchDib(0, 0, 20, 20, 2, 2, {kRed, kGreen, kBlue, 0xFFFFFF}, std::array{0, -2147483646, 2, 2});
+    EXPECT_EQ(Px(Play(bitmap.Bytes()), 5, 5), kBack);
+}
+
 TEST(Metafile, UnknownAndDamagedRecordsAreSkippedOrEndThePicture)
 {
     CEmfWriter w = RedBrushBluePen();
