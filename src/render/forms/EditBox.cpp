@@ -204,16 +204,16 @@ int CEditBoxEngine::XOf(int index, std::string_view shown, const TWidth& width) 
     const int first = std::clamp(firstVisible, 0, n);
     const int left = TextArea().left;
     if (index >= first)
-        return left + width(shown.substr(size_t(first), size_t(index - first)));
-    return left - width(shown.substr(size_t(index), size_t(first - index)));
+        return AddSaturated(left, width(shown.substr(size_t(first), size_t(index - first))));
+    return SubSaturated(left, width(shown.substr(size_t(index), size_t(first - index))));
 }
 
 int CEditBoxEngine::IndexAt(int x, std::string_view shown, const TWidth& width) const
 {
     int best = std::clamp(firstVisible, 0, int(shown.size()));
-    int bestDistance = std::abs(XOf(best, shown, width) - x);
+    int64_t bestDistance = std::abs(int64_t(XOf(best, shown, width)) - x);
     for (int i = 0; i <= int(shown.size()); ++i) {
-        const int distance = std::abs(XOf(i, shown, width) - x);
+        const int64_t distance = std::abs(int64_t(XOf(i, shown, width)) - x);
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -251,7 +251,7 @@ CEditBoxEngine& EditBoxEngine(CPageObject& object)
 int EditBoxWidthFor(const CEditBoxEngine& engine, std::string_view shown, const CEditBoxEngine::TWidth& width)
 {
     // Border and inner margin on both sides, and a pixel for the caret behind the last character.
-    return std::max(engine.minimumWidth, width(shown) + 9);
+    return std::max(engine.minimumWidth, AddSaturated(width(shown), 9));
 }
 
 // ---- drawing --------------------------------------------------------------------------------------
@@ -278,10 +278,12 @@ void DrawEditBox(SDrawContext& ctx, CPageObject& o)
     const CEditBoxEngine::TWidth width = [&](std::string_view t) { return ctx.compositor.MeasureText(o.font, t).cx; };
 
     const int textHeight = ctx.compositor.MeasureText(o.font, o.text.empty() ? std::string_view("*") : o.text).cy;
-    o.rect.bottom = o.rect.top + textHeight + 2;
+    o.rect.bottom = AddSaturated(o.rect.top, textHeight + 2);
     e.box = DrawRect(o);
     e.Clamp(o.text.size());
     const SRect box = e.box;
+    // The box may lie anywhere in the 32-bit range: its inner edges saturate.
+    const int lastColumn = SubSaturated(box.right, 1), lastRow = SubSaturated(box.bottom, 1);
 
     dc.SaveState();
     if (s.fillBackground)
@@ -289,12 +291,12 @@ void DrawEditBox(SDrawContext& ctx, CPageObject& o)
     switch (EEditBorder(s.borderType)) {
     case EEditBorder::Line:
         dc.SetPen(s.border);
-        dc.Polyline({{box.left, box.bottom - 1}, {box.left, box.top}, {box.right - 1, box.top},
-                     {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}});
+        dc.Polyline({{box.left, lastRow}, {box.left, box.top}, {lastColumn, box.top}, {lastColumn, lastRow},
+                     {box.left, lastRow}});
         break;
     case EEditBorder::Raised:
     case EEditBorder::Sunken:
-        DrawBevel(dc, SRect{box.left, box.top, box.right - 1, box.bottom - 1}, s.borderType == 1);
+        DrawBevel(dc, SRect{box.left, box.top, lastColumn, lastRow}, s.borderType == 1);
         break;
     default:
         break;
@@ -309,16 +311,17 @@ void DrawEditBox(SDrawContext& ctx, CPageObject& o)
     dc.SetBkMode(EBkMode::Transparent);
     dc.SetTextAlign(kTaLeft | kTaTop);
     const std::string_view visible = std::string_view(shown).substr(size_t(std::clamp(e.firstVisible, 0, int(shown.size()))));
-    dc.TextOut(area.left, area.top + (area.Height() - textHeight) / 2, visible);
+    dc.TextOut(area.left, SaturateToInt(area.top + (int64_t(area.bottom) - area.top - textHeight) / 2), visible);
     if (e.focused) {
         const int xc = e.XOf(e.caret, shown, width);
         const int xa = e.XOf(e.anchor, shown, width);
-        InvertRect(dc, SRect{std::min(xc, xa), box.top + 2, std::max(xc, xa) + 1, box.bottom - 2});
+        InvertRect(dc, SRect{std::min(xc, xa), AddSaturated(box.top, 2), AddSaturated(std::max(xc, xa), 1),
+                             SubSaturated(box.bottom, 2)});
     }
     dc.RestoreState();
 
     if (!s.fixedWidth)
-        o.rect.right = o.rect.left + EditBoxWidthFor(e, shown, width);
+        o.rect.right = AddSaturated(o.rect.left, EditBoxWidthFor(e, shown, width));
 }
 
 } // namespace qlx

@@ -42,7 +42,7 @@ void DrawWithOpacity(CDrawDevice& dc, const CPageObject& o, const CPicture& pict
         }
     }
     const CPicture* mask = PicturePresent(o.pictures[2]) ? &o.pictures[2] : nullptr;
-    BlendOpacity(rgb.data(), picture, visible.Offset(-at.x, -at.y), mask, o.opacity, o.flag1, o.colour1);
+    BlendOpacity(rgb.data(), picture, visible.RelativeTo(at.x, at.y), mask, o.opacity, o.flag1, o.colour1);
     dc.Blit(visible.left, visible.top, SBitmapView::Rgb(rgb.data(), w, h));
 }
 
@@ -55,7 +55,7 @@ void DrawPicturePlacement(CDrawDevice& dc, const CPageObject& o, const SRect& fr
     dc.SaveState();
     dc.IntersectClipRect(frame);
     const CPicture& picture = DisplayedPicture(o);
-    const SPoint at{frame.left + o.pictureOrigin.x, frame.top + o.pictureOrigin.y};
+    const SPoint at{AddSaturated(frame.left, o.pictureOrigin.x), AddSaturated(frame.top, o.pictureOrigin.y)};
     if (o.opacityMode)
         DrawWithOpacity(dc, o, picture, at);
     else if (o.flag1)
@@ -89,23 +89,34 @@ SBitmapView Cell(const QImage& strip, int index, int s)
     return v;
 }
 
+// The stretch [from, to) along a bar or bar window, counted from its start; the rectangle may lie
+// anywhere in the 32-bit range, so the ends saturate.
+SRect PartAlong(const SRect& bar, bool horizontal, int64_t from, int64_t to)
+{
+    const int64_t start = horizontal ? bar.left : bar.top;
+    const int a = SaturateToInt(start + from), b = SaturateToInt(start + to);
+    return horizontal ? SRect{a, bar.top, b, bar.bottom} : SRect{bar.left, a, bar.right, b};
+}
+
 void PaintBar(CDrawDevice& dc, const QImage& strip, int s, const SRect& bar, bool horizontal)
 {
-    const int length = horizontal ? bar.Width() : bar.Height();
+    const int64_t length = horizontal ? int64_t(bar.right) - bar.left : int64_t(bar.bottom) - bar.top;
     const int first = horizontal ? 0 : 2;
-    auto part = [&](int from, int to) {
-        return horizontal ? SRect{bar.left + from, bar.top, bar.left + to, bar.bottom}
-                          : SRect{bar.left, bar.top + from, bar.right, bar.top + to};
-    };
+    auto part = [&](int64_t from, int64_t to) { return PartAlong(bar, horizontal, from, to); };
     if (length < 2 * s) {
-        const int half = length / 2;
+        const int64_t half = length / 2;
         dc.StretchBlit(part(0, half), Cell(strip, first, s));
         dc.StretchBlit(part(half, length), Cell(strip, first + 1, s));
         return;
     }
     dc.SaveState();
     dc.IntersectClipRect(part(s, length - s));
-    for (int at = s; at < length - s; at += s) {
+    // Only the track cells within the clip box are copied: a bar may be billions of pixels long.
+    const SRect box = dc.ClipBox();
+    const int64_t start = horizontal ? bar.left : bar.top;
+    const int64_t seen = (horizontal ? box.left : box.top) - start;
+    const int64_t seenEnd = (horizontal ? box.right : box.bottom) - start;
+    for (int64_t at = std::max<int64_t>(s, s + (seen - s) / s * s); at < std::min(length - s, seenEnd); at += s) {
         const SRect cell = part(at, at + s);
         dc.Blit(cell.left, cell.top, Cell(strip, 4, s));
     }
@@ -127,10 +138,7 @@ void PaintBarWindow(CDrawDevice& dc, const IScrollBarWindow& bar)
     const int thick = horizontal ? r.Height() : r.Width();
     if (length <= 0 || thick <= 0)
         return;
-    auto part = [&](int from, int to) {
-        return horizontal ? SRect{r.left + from, r.top, r.left + to, r.bottom}
-                          : SRect{r.left, r.top + from, r.right, r.top + to};
-    };
+    auto part = [&](int from, int to) { return PartAlong(r, horizontal, from, to); };
     dc.SaveState();
     dc.IntersectClipRect(r);
     if (const std::optional<CRegion> region = bar.WindowRegion())
@@ -170,17 +178,17 @@ void DrawBitmapObject(SDrawContext& ctx, CPageObject& o)
     const SPaintedBars painted = PaintedBarsOf(o);
     if (o.frameBackground) {
         SRect fill = frame;
-        fill.bottom += hBar ? hBar->Rect().Height() : painted.horizontal ? kPaintedBarSize : 0;
-        fill.right += vBar ? vBar->Rect().Width() : painted.vertical ? kPaintedBarSize : 0;
+        fill.bottom = AddSaturated(fill.bottom, hBar ? hBar->Rect().Height() : painted.horizontal ? kPaintedBarSize : 0);
+        fill.right = AddSaturated(fill.right, vBar ? vBar->Rect().Width() : painted.vertical ? kPaintedBarSize : 0);
         dc.FillRect(fill, o.frameBackgroundColour);
     }
     if (painted.horizontal || painted.vertical) {
         const int s = kPaintedBarSize;
         const QImage strip = ScrollBarStrip(s);
         if (painted.horizontal)
-            PaintBar(dc, strip, s, {frame.left, frame.bottom, frame.right, frame.bottom + s}, true);
+            PaintBar(dc, strip, s, {frame.left, frame.bottom, frame.right, AddSaturated(frame.bottom, s)}, true);
         if (painted.vertical)
-            PaintBar(dc, strip, s, {frame.right, frame.top, frame.right + s, frame.bottom}, false);
+            PaintBar(dc, strip, s, {frame.right, frame.top, AddSaturated(frame.right, s), frame.bottom}, false);
     }
     DrawPicturePlacement(dc, o, frame);
     for (const auto& bar : o.scrollBars)
@@ -256,9 +264,9 @@ SRect RectWithScrollBars(const CPageObject& o)
             r = SRect::Union(r, bar->Rect());
     const SPaintedBars painted = PaintedBarsOf(o);
     if (painted.horizontal)
-        r = SRect::Union(r, {frame.left, frame.bottom, frame.right, frame.bottom + kPaintedBarSize});
+        r = SRect::Union(r, {frame.left, frame.bottom, frame.right, AddSaturated(frame.bottom, kPaintedBarSize)});
     if (painted.vertical)
-        r = SRect::Union(r, {frame.right, frame.top, frame.right + kPaintedBarSize, frame.bottom});
+        r = SRect::Union(r, {frame.right, frame.top, AddSaturated(frame.right, kPaintedBarSize), frame.bottom});
     return r;
 }
 
@@ -278,8 +286,8 @@ void CreateScrollBars(CPageObject& o, IChildWindowFactory* factory, std::functio
         const int picture = horizontal ? p.width : p.height;
         if (frame == picture)
             continue;
-        const SRect place = horizontal ? SRect{r.left, r.bottom, r.right, r.bottom + s}
-                                       : SRect{r.right, r.top, r.right + s, r.bottom};
+        const SRect place = horizontal ? SRect{r.left, r.bottom, r.right, AddSaturated(r.bottom, s)}
+                                       : SRect{r.right, r.top, AddSaturated(r.right, s), r.bottom};
         std::shared_ptr<IScrollBarWindow> bar = factory->CreateScrollBar(horizontal, place);
         if (!bar)
             continue;

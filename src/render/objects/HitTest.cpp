@@ -25,7 +25,7 @@ bool InsideOutlinePolygon(const CPageObject& o, SPoint p)
     std::vector<SPoint> points;
     points.reserve(o.vertices.size());
     for (const CPoint& v : o.vertices)
-        points.push_back({v.x + o.rect.left, v.y + o.rect.top});
+        points.push_back({AddSaturated(v.x, o.rect.left), AddSaturated(v.y, o.rect.top)});
     dc.Polygon(points);
     return dc.GetPixel(p).value_or(0) == 0xFFFFFF;
 }

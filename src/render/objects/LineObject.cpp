@@ -11,10 +11,11 @@ void DrawLineObject(SDrawContext& ctx, CPageObject& o)
     const SRect r = DrawRect(o);
     dc.SaveState();
     dc.SetPen(o.colour1);
+    const int right = SubSaturated(r.right, 1), bottom = SubSaturated(r.bottom, 1);
     if (o.countValue == 1)
-        dc.Line({r.left, r.bottom - 1}, {r.right - 1, r.top});
+        dc.Line({r.left, bottom}, {right, r.top});
     else
-        dc.Line({r.left, r.top}, {r.right - 1, r.bottom - 1});
+        dc.Line({r.left, r.top}, {right, bottom});
     dc.RestoreState();
 }
 

@@ -9,8 +9,17 @@ namespace qlx {
 
 namespace {
 
-int Columns(const CPageObject& o) { return std::max(0, o.styleValue); }
-int Rows(const CPageObject& o) { return std::max(0, o.countValue); }
+// A grid of more cells than this is taken as no grid at all: its cell array would be gigabytes
+// (the counts come from the project), far beyond the pixels any page shows one cell each.
+constexpr int64_t kMaxMatrixCells = int64_t(4096) * 4096;
+
+bool GridFits(const CPageObject& o)
+{
+    return int64_t(std::max(0, o.styleValue)) * std::max(0, o.countValue) <= kMaxMatrixCells;
+}
+
+int Columns(const CPageObject& o) { return GridFits(o) ? std::max(0, o.styleValue) : 0; }
+int Rows(const CPageObject& o) { return GridFits(o) ? std::max(0, o.countValue) : 0; }
 
 std::string_view Trim(std::string_view s)
 {
@@ -36,7 +45,8 @@ SMatrixCell MatrixCellFromPoint(const CPageObject& o, SPoint p)
     const CPicture& cell = o.pictures[0];
     if (cell.width <= 0 || cell.height <= 0)
         return {0, 0};
-    SMatrixCell c{(p.x - o.rect.left) / cell.width + 1, (p.y - o.rect.top) / cell.height + 1};
+    SMatrixCell c{SaturateToInt((int64_t(p.x) - o.rect.left) / cell.width + 1),
+                  SaturateToInt((int64_t(p.y) - o.rect.top) / cell.height + 1)};
     if (c.column < 1 || c.column > Columns(o))
         c.column = -1;
     if (c.row < 1 || c.row > Rows(o))
@@ -98,10 +108,14 @@ void DrawMatrix(SDrawContext& ctx, CPageObject& o)
     const std::vector<uint8_t>& cells = MatrixCells(o);
     const int columns = Columns(o), rows = Rows(o);
     const int cw = first.width, ch = first.height;
-    // Only the cells that meet the clip box are looked at.
+    // Only the cells that meet the clip box are looked at (the grid may lie anywhere in the 32-bit
+    // range: 64-bit distances).
     const SRect box = dc.ClipBox();
-    const int c0 = std::max(0, (box.left - r.left) / cw), c1 = std::min(columns, (box.right - r.left) / cw + 1);
-    const int r0 = std::max(0, (box.top - r.top) / ch), r1 = std::min(rows, (box.bottom - r.top) / ch + 1);
+    auto cellAt = [](int64_t from, int64_t to, int size) { return std::clamp<int64_t>((to - from) / size, -1, INT32_MAX); };
+    const int c0 = int(std::max<int64_t>(0, cellAt(r.left, box.left, cw)));
+    const int c1 = int(std::min<int64_t>(columns, cellAt(r.left, box.right, cw) + 1));
+    const int r0 = int(std::max<int64_t>(0, cellAt(r.top, box.top, ch)));
+    const int r1 = int(std::min<int64_t>(rows, cellAt(r.top, box.bottom, ch) + 1));
     const bool keyed[3] = {o.flag1, o.flag2, o.flag3};
     const TColor keys[3] = {o.colour1, o.colour2, o.colour3};
     for (int row = r0; row < r1; ++row) {
@@ -113,7 +127,7 @@ void DrawMatrix(SDrawContext& ctx, CPageObject& o)
             if (!PicturePresent(p))
                 continue;
             const SBitmapView view = SBitmapView::Rgb(p.rgb.data(), p.width, p.height);
-            const int x = r.left + col * cw, y = r.top + row * ch;
+            const int x = SaturateToInt(r.left + int64_t(col) * cw), y = SaturateToInt(r.top + int64_t(row) * ch);
             if (keyed[v - 1])
                 dc.BlitKeyed(x, y, view, keys[v - 1]);
             else

@@ -63,8 +63,8 @@ void CParagraphLayout::SetBox(const SRect& r)
 {
     boxLeft = r.left;
     boxTop = r.top;
-    const auto width = uint16_t(std::clamp(r.Width() - kBarWidth, 0, 65535));
-    const auto height = uint16_t(std::clamp(r.Height(), 0, 65535));
+    const auto width = uint16_t(std::clamp<int64_t>(int64_t(r.right) - r.left - kBarWidth, 0, 65535));
+    const auto height = uint16_t(std::clamp<int64_t>(int64_t(r.bottom) - r.top, 0, 65535));
     if (width != boxWidth || height != boxHeight)
         lines.clear();
     boxWidth = width;
@@ -126,28 +126,30 @@ void CParagraphLayout::Fit(int height)
 
 SRect CParagraphLayout::ThumbRect() const
 {
+    // The box may lie anywhere in the 32-bit range: positions are worked out in 64 bits and
+    // saturate at its ends.
     const int count = std::max(1, LineCount());
     const double step = double(TrackLength()) / count;
-    const int trackTop = boxTop + kBarWidth;
-    const int trackBottom = boxTop + int(boxHeight) - kBarWidth;
-    int top = int(step * firstLine + trackTop);
-    int length = std::max(kMinThumb, int(step * visibleCount));
+    const int64_t trackTop = int64_t(boxTop) + kBarWidth;
+    const int64_t trackBottom = int64_t(boxTop) + boxHeight - kBarWidth;
+    const int64_t length = std::max(kMinThumb, int(step * visibleCount));
+    int64_t top = trackTop + int64_t(step * firstLine);
     top = std::max(trackTop, std::min(top, trackBottom - length));
-    const int bottom = std::min(trackBottom, top + length);
-    const int x = boxLeft + boxWidth;
-    return {x, top, x + kBarWidth, bottom};
+    const int64_t bottom = std::min(trackBottom, top + length);
+    const int64_t x = int64_t(boxLeft) + boxWidth;
+    return {SaturateToInt(x), SaturateToInt(top), SaturateToInt(x + kBarWidth), SaturateToInt(bottom)};
 }
 
 SParagraphResponse CParagraphLayout::Press(SPoint p, const SRect& r)
 {
     SParagraphResponse response;
-    if (p.x - r.left > r.Width() - kBarWidth) {
+    if (int64_t(p.x) - r.left > int64_t(r.right) - r.left - kBarWidth) {
         const int before = firstLine;
-        if (p.y - r.top < kBarWidth) {
+        if (int64_t(p.y) - r.top < kBarWidth) {
             firstLine = std::max(0, firstLine - 1);
             upPressed = true;
             response.startTimer = 200;
-        } else if (p.y >= r.top + int(boxHeight) - kBarWidth) {
+        } else if (p.y >= int64_t(r.top) + boxHeight - kBarWidth) {
             firstLine = std::min(MaxFirstLine(), firstLine + 1);
             downPressed = true;
             response.startTimer = 200;
@@ -174,7 +176,8 @@ SParagraphResponse CParagraphLayout::Drag(SPoint p, const SRect& r)
     if (!dragging || TrackLength() <= 0 || lines.empty())
         return response;
     const double step = double(TrackLength()) / LineCount();
-    const int line = std::max(0, int((p.y - r.top - kBarWidth) / step));
+    const double at = (double(p.y) - r.top - kBarWidth) / step;
+    const int line = int(std::clamp(at, 0.0, double(INT32_MAX)));
     if (line != firstLine) {
         firstLine = line;
         response.invalidate = true;
@@ -260,17 +263,17 @@ namespace {
 
 void DrawBar(CDrawDevice& dc, const CParagraphLayout& p, bool flat)
 {
-    const int x = p.boxLeft + p.boxWidth;
-    const int top = p.boxTop, bottom = p.boxTop + p.boxHeight;
-    dc.FillRect({x, top, x + kBarWidth, bottom}, kBarColour);
+    const int x = AddSaturated(p.boxLeft, p.boxWidth), barRight = AddSaturated(x, kBarWidth);
+    const int top = p.boxTop, bottom = AddSaturated(p.boxTop, p.boxHeight);
+    const int upEnd = AddSaturated(top, kBarWidth), downStart = SubSaturated(bottom, kBarWidth);
+    dc.FillRect({x, top, barRight, bottom}, kBarColour);
     if (p.pageUpPressed)
-        dc.FillRect({x, top + kBarWidth, x + kBarWidth, p.thumb.top}, kTrackPressedColour);
+        dc.FillRect({x, upEnd, barRight, p.thumb.top}, kTrackPressedColour);
     if (p.pageDownPressed)
-        dc.FillRect({x, p.thumb.bottom, x + kBarWidth, bottom - kBarWidth}, kTrackPressedColour);
+        dc.FillRect({x, p.thumb.bottom, barRight, downStart}, kTrackPressedColour);
     const uint32_t base = flat ? kLookFlat : kLookRaised;
-    DrawScrollArrow(dc, {x, top, x + kBarWidth, top + kBarWidth}, EArrow::Up,
-                    p.upPressed ? (kLookPushed | kLookFlat) : base);
-    DrawScrollArrow(dc, {x, bottom - kBarWidth, x + kBarWidth, bottom}, EArrow::Down,
+    DrawScrollArrow(dc, {x, top, barRight, upEnd}, EArrow::Up, p.upPressed ? (kLookPushed | kLookFlat) : base);
+    DrawScrollArrow(dc, {x, downStart, barRight, bottom}, EArrow::Down,
                     p.downPressed ? (kLookPushed | kLookFlat) : base);
     uint32_t thumbLook = flat ? kLookFlat : kLookRaised;
     if (flat && p.dragging)
@@ -299,12 +302,12 @@ void DrawParagraph(SDrawContext& ctx, CPageObject& o)
     const int lineHeight = p.lineHeight;
     for (int k = 0; p.firstLine + k < int(p.lines.size()) && k * lineHeight + lineHeight <= p.boxHeight; ++k) {
         const std::string& line = p.lines[size_t(p.firstLine + k)];
-        int x = p.boxLeft + 2;
+        int64_t x = int64_t(p.boxLeft) + 2;
         if (p.alignment == 1 || p.alignment == 2) {
             const int w = dc.TextExtent(line).cx;
-            x = p.alignment == 1 ? p.boxLeft + (p.boxWidth - w) / 2 + 2 : p.boxLeft + p.boxWidth - w - 2;
+            x = p.alignment == 1 ? int64_t(p.boxLeft) + (p.boxWidth - w) / 2 + 2 : int64_t(p.boxLeft) + p.boxWidth - w - 2;
         }
-        dc.TextOut(x, p.boxTop + k * lineHeight, line);
+        dc.TextOut(SaturateToInt(x), AddSaturated(p.boxTop, k * lineHeight), line);
     }
     if (p.barPresent)
         DrawBar(dc, p, o.countValue == 1);

@@ -15,7 +15,7 @@ void DrawPolygonObject(SDrawContext& ctx, CPageObject& o)
     std::vector<SPoint> points;
     points.reserve(o.vertices.size());
     for (const CPoint& v : o.vertices)
-        points.push_back({v.x + r.left, v.y + r.top});
+        points.push_back({AddSaturated(v.x, r.left), AddSaturated(v.y, r.top)});
     dc.SaveState();
     dc.SetBrush(o.colour1);
     dc.SetPen(o.styleValue == 3 ? o.colour1 : (o.styleValue == 1 || o.styleValue == 2) ? bevel::kWhite : o.colour2);

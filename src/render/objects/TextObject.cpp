@@ -80,21 +80,26 @@ void DrawPlainText(SDrawContext& ctx, CPageObject& o)
                             (align == EAlign::Centre ? kDtCenter : align == EAlign::Right ? kDtRight : kDtLeft);
     dc.SetTextAlign(TextAlignOf(align));
     const int x = align == EAlign::Centre ? r.left + r.Width() / 2 : align == EAlign::Right ? r.right : r.left;
+    // Every line counts for the width; only those that reach the clip box are drawn. The
+    // rectangle may lie anywhere in the 32-bit range, so rows are worked out in 64 bits.
+    const SRect box = dc.ClipBox();
     int widest = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const SSize e = dc.TextExtent(lines[i]);
-        const int y = r.top + int(i) * e.cy;
-        if (keepWidth)
-            dc.DrawText(SRect{r.left, y, r.right, y + e.cy}, lines[i], format);
-        else
-            dc.TextOut(x, y, lines[i]);
         widest = std::max(widest, e.cx);
+        const int64_t y = r.top + int64_t(i) * e.cy;
+        if (y >= box.bottom || y + e.cy <= box.top)
+            continue;
+        if (keepWidth)
+            dc.DrawText(SRect{r.left, int(y), r.right, int(y + e.cy)}, lines[i], format);
+        else
+            dc.TextOut(x, int(y), lines[i]);
     }
     dc.RestoreState();
     if (!keepWidth)
-        o.rect.right = o.rect.left + widest;
-    const int height = int(lines.size()) * lineHeight;
-    o.rect.bottom = o.rect.top + (height == 0 ? 10 : height);
+        o.rect.right = AddSaturated(o.rect.left, widest);
+    const int height = SaturateToInt(int64_t(lines.size()) * lineHeight);
+    o.rect.bottom = AddSaturated(o.rect.top, height == 0 ? 10 : height);
 }
 
 // Text drawn in black at twice the size on white; each output pixel averages its 2 x 2 block,
@@ -103,7 +108,7 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
 {
     CDrawDevice& dc = ctx.dc;
     SLogFont big = o.font;
-    big.height *= 2;
+    big.height = SaturateToInt(int64_t(big.height) * 2);
     const CFont& font = ctx.compositor.FontFor(big);
     const EAlign align = AlignOf(o.styleValue);
     const bool keepWidth = o.value4 != 0;
@@ -111,7 +116,7 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
     const std::vector<std::string> lines = SplitTextLines(o.text);
 
     std::vector<SSize> extents;
-    int w2 = 0, h2 = 0;
+    int64_t w2 = 0, h2 = 0;
     dc.SaveState();
     dc.SelectFont(font);
     for (const std::string& line : lines) {
@@ -119,50 +124,55 @@ void DrawAntiAliasedText(SDrawContext& ctx, CPageObject& o)
         if (line.empty())
             e = SSize{0, dc.TextExtent(std::string_view("Mj")).cy};
         extents.push_back(e);
-        w2 = std::max(w2, e.cx);
+        w2 = std::max<int64_t>(w2, e.cx);
         h2 += e.cy;
     }
     dc.RestoreState();
-    const int w = w2 / 2 + 2, h = h2 / 2 + 2;
+    const int w = SaturateToInt(w2 / 2 + 2), h = SaturateToInt(h2 / 2 + 2);
     if (!keepWidth)
-        o.rect.right = o.rect.left + w;
-    o.rect.bottom = o.rect.top + h;
+        o.rect.right = AddSaturated(o.rect.left, w);
+    o.rect.bottom = AddSaturated(o.rect.top, h);
     const SRect r = DrawRect(o);
-    const int offset = align == EAlign::Centre ? (r.right - w - r.left) / 2
-                       : align == EAlign::Right ? r.right - w - r.left
-                                                : 0;
-    const SRect area = SRect::FromSize(r.left + offset, r.top, w, h);
+    const int64_t room = int64_t(r.right) - w - r.left;
+    const int64_t offset = align == EAlign::Centre ? room / 2 : align == EAlign::Right ? room : 0;
+    const SRect area = SRect::FromSize(SaturateToInt(r.left + offset), r.top, w, h);
     // Only the part the clip lets through is sampled and mixed: each pixel needs nothing but its
-    // own four samples and the background under it.
+    // own four samples and the background under it, so the samples cover that part alone.
     const SRect visible = SRect::Intersect(area, dc.ClipBox());
     if (visible.IsEmpty() || !dc.RectVisible(area))
         return;
-    const SRect part = visible.Offset(-area.left, -area.top);
+    // The samples are counted in ints at twice the size: a text a billion pixels across is not drawn.
+    if (int64_t(w) * 2 > INT32_MAX || int64_t(h) * 2 > INT32_MAX)
+        return;
+    const SRect part = visible.RelativeTo(area.left, area.top);
     const QImage background = dc.Capture(visible);
 
-    QImage samples(2 * w, 2 * h, QImage::Format_RGB32);
+    QImage samples(2 * part.Width(), 2 * part.Height(), QImage::Format_RGB32);
     samples.fill(Qt::white);
     {
         CDrawDevice sd(samples);
-        sd.SetClipRect(SRect{2 * part.left, 2 * part.top, 2 * part.right, 2 * part.bottom});
+        sd.SetOrigin({2 * part.left, 2 * part.top});
         sd.SetCodePage(ctx.compositor.CodePage());
         sd.SelectFont(font);
         sd.SetTextColor(0);
         sd.SetBkMode(EBkMode::Transparent);
         sd.SetTextAlign(TextAlignOf(align));
         const int x = align == EAlign::Centre ? w : align == EAlign::Right ? 2 * w : 0;
-        for (size_t i = 0; i < lines.size(); ++i)
-            sd.TextOut(x, int(i) * extents[i].cy, lines[i]);
+        int64_t y = 0;
+        for (size_t i = 0; i < lines.size(); y += extents[i].cy, ++i)
+            if (y < 2 * int64_t(part.bottom) && y + extents[i].cy > 2 * int64_t(part.top))
+                sd.TextOut(x, int(y), lines[i]);
     }
     QImage out(part.Width(), part.Height(), QImage::Format_RGB32);
     const uint32_t ink = ColorToPixel32(colour);
     for (int y = part.top; y < part.bottom; ++y) {
-        const auto* s0 = reinterpret_cast<const uint32_t*>(samples.constScanLine(2 * y));
-        const auto* s1 = reinterpret_cast<const uint32_t*>(samples.constScanLine(2 * y + 1));
+        const auto* s0 = reinterpret_cast<const uint32_t*>(samples.constScanLine(2 * (y - part.top)));
+        const auto* s1 = reinterpret_cast<const uint32_t*>(samples.constScanLine(2 * (y - part.top) + 1));
         const auto* bg = reinterpret_cast<const uint32_t*>(background.constScanLine(y - part.top));
         auto* d = reinterpret_cast<uint32_t*>(out.scanLine(y - part.top));
         for (int x = part.left; x < part.right; ++x) {
-            const uint32_t block[4] = {s0[2 * x], s0[2 * x + 1], s1[2 * x], s1[2 * x + 1]};
+            const int sx = 2 * (x - part.left);
+            const uint32_t block[4] = {s0[sx], s0[sx + 1], s1[sx], s1[sx + 1]};
             uint32_t sum[3] = {0, 0, 0};
             for (uint32_t s : block) {
                 // Glyph edges make this as good as random: a mask, not branches.

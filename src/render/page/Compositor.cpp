@@ -69,7 +69,7 @@ void CCompositor::DrawCachedShape(CDrawDevice& dc, const SShapeKey& keyIn, const
     // it is shown at, on a canvas from the device's corner reaching far past the shape, and the
     // pixels it set are kept. Big shapes, and shapes whose canvas would be big, are drawn directly.
     const int margin = 32 + std::max(r.Width(), r.Height()) / 2;
-    const SRect reach = r.Inflated(margin, margin).Offset(-key.origin.x, -key.origin.y);
+    const SRect reach = r.Inflated(margin, margin).RelativeTo(key.origin.x, key.origin.y);
     constexpr int64_t kMostCanvasPixels = 2048 * 2048, kMostShapePixels = 512 * 512;
     if (r.Width() <= 0 || r.Height() <= 0 || reach.right <= 0 || reach.bottom <= 0 ||
         int64_t(reach.right) * reach.bottom > kMostCanvasPixels || int64_t(r.Width()) * r.Height() > kMostShapePixels) {
@@ -276,12 +276,12 @@ void CCompositor::DrawLinked(SDrawContext& context, CPageObject& linked)
     CPageObject* source = context.pages->FindObject(linked.text);
     if (!source || source == &linked)
         return;
-    linked.rect.right = linked.rect.left + source->rect.Width();
-    linked.rect.bottom = linked.rect.top + source->rect.Height();
+    linked.rect.right = AddSaturated(linked.rect.left, source->rect.Width());
+    linked.rect.bottom = AddSaturated(linked.rect.top, source->rect.Height());
     const CPoint offset = source->drawOffset;
     const bool hidden = source->hidden;
     const bool wasLinked = source->linked;
-    source->drawOffset = {linked.rect.left - source->rect.left, linked.rect.top - source->rect.top};
+    source->drawOffset = {SubSaturated(linked.rect.left, source->rect.left), SubSaturated(linked.rect.top, source->rect.top)};
     source->hidden = false;
     source->linked = true;
     DrawObject(context, *source);
@@ -378,7 +378,7 @@ void CCompositor::ClipChildWindows(CPageManager* pages, CPage& page)
         if (window) {
             // A video window has the clip's size, which its object's rectangle need not have.
             const SRect r = object.kind == kKindVideo ? object.childWindow->Rect() : object.rect.Normalized();
-            CRegion visible = CRegion(r).Subtracted(above).Translated(-r.left, -r.top);
+            CRegion visible = CRegion(r).Subtracted(above).RelativeTo(r.left, r.top);
             SetRegionIfChanged(*object.childWindow, visible);
         }
         for (const auto& bar : object.scrollBars) {
@@ -386,7 +386,7 @@ void CCompositor::ClipChildWindows(CPageManager* pages, CPage& page)
                 continue;
             const SRect w = bar->Rect();
             const SRect client = bar->ClientRect().Offset(w.left, w.top);
-            CRegion visible = CRegion(w).Subtracted(CRegion(client)).Subtracted(above).Translated(-w.left, -w.top);
+            CRegion visible = CRegion(w).Subtracted(CRegion(client)).Subtracted(above).RelativeTo(w.left, w.top);
             SetRegionIfChanged(*bar, visible);
         }
     }
