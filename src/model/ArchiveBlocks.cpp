@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qlx {
@@ -35,8 +36,11 @@ bool PixelBytesFor(CArchiveReader& archive, int64_t width, int64_t height, int64
     return false;
 }
 
-bool AllocatePicture(CPicture& picture, int32_t width, int32_t height)
+// The pixel buffer, once the load's expansion budget holds it.
+bool AllocatePicture(CArchiveReader& archive, CPicture& picture, int32_t width, int32_t height)
 {
+    if (!archive.Reserve(uint64_t(int64_t(width) * height * 3)))
+        return false;
     picture.width = width;
     picture.height = height;
     picture.rgb.resize(size_t(int64_t(width) * height * 3));
@@ -54,7 +58,8 @@ bool ReadPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture
         archive.RanOut();
         return false;
     }
-    AllocatePicture(picture, width, height);
+    if (!AllocatePicture(archive, picture, width, height))
+        return false;
     archive.ReadBytes(picture.rgb.data(), picture.rgb.size());
     return !archive.Failed();
 }
@@ -81,7 +86,8 @@ bool ReadZlibPixels(CArchiveReader& archive, uint32_t packedBytes, int32_t width
     if (!CouldExpandTo(packed.size(), uint64_t(bytes))) {
         archive.Report(kMsgUncompress);
     } else {
-        AllocatePicture(picture, width, height);
+        if (!AllocatePicture(archive, picture, width, height))
+            return false;
         if (!InflateExactly(packed, picture.rgb))
             archive.Report(kMsgUncompress);
     }
@@ -95,7 +101,9 @@ bool ReadJpegPixels(CArchiveReader& archive, uint32_t streamBytes, CPicture& pic
     if (archive.Failed())
         return false;
     const bool keep = archive.Options().keepStoredPictures;
-    if (!DecodeJpeg(stream, picture)) {
+    // A frame beyond the budget gets no memory, as one beyond the format's limit does.
+    if (!DecodeJpeg(stream, picture, std::min(kMaxPictureBytes, archive.ExpansionLeft())) ||
+        !archive.Reserve(picture.rgb.size())) {
         picture.Clear();
         archive.Report(kMsgUncompress);
         return true;
@@ -153,6 +161,8 @@ std::vector<uint8_t> ReadCompressedBlock(CArchiveReader& archive, std::string_vi
     }
     if (packedSize == 0) {
         std::span<const uint8_t> raw = archive.Take(uint32_t(size));
+        if (!archive.Reserve(raw.size()))
+            return data;
         data.assign(raw.begin(), raw.end());
         return data;
     }
@@ -163,6 +173,8 @@ std::vector<uint8_t> ReadCompressedBlock(CArchiveReader& archive, std::string_vi
         archive.Report(failMessage);
         return data;
     }
+    if (!archive.Reserve(uint64_t(size)))
+        return data;
     data.resize(size_t(size));
     if (!InflateExactly(packed, data))
         archive.Report(failMessage);

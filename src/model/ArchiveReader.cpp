@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qlx {
@@ -16,10 +17,19 @@ const CLoadOptions& DefaultOptions()
 
 } // namespace
 
+int64_t ExpansionBudgetFor(size_t inputBytes)
+{
+    constexpr int64_t kMostExpansion = 2048, kSlack = 64 * 1024;
+    if (inputBytes >= size_t(kMaxLoadExpansion))
+        return kMaxLoadExpansion;
+    return std::min(kMaxLoadExpansion, int64_t(inputBytes) * kMostExpansion + kSlack);
+}
+
 CArchiveReader::CArchiveReader(std::span<const uint8_t> data, int32_t version)
     : m_data(data), m_context(&m_ownContext)
 {
     m_ownContext.version = version;
+    m_ownContext.expansionLeft = ExpansionBudgetFor(data.size());
 }
 
 CArchiveReader::CArchiveReader(std::span<const uint8_t> data, CReadContext& context)
@@ -82,6 +92,18 @@ bool CArchiveReader::CheckCount(int64_t count, size_t minBytesEach)
         RanOut();
         return false;
     }
+    return true;
+}
+
+bool CArchiveReader::Reserve(uint64_t bytes)
+{
+    if (m_context->failed)
+        return false;
+    if (bytes > uint64_t(m_context->expansionLeft)) {
+        Fail(kMsgOutOfMemory);
+        return false;
+    }
+    m_context->expansionLeft -= int64_t(bytes);
     return true;
 }
 

@@ -18,6 +18,14 @@ namespace qlx {
 
 struct CLoadOptions;
 
+// The buffers one load makes for what it reads (packed layers, page and object pictures, packed
+// blocks) share one budget: what the file's bytes could describe in the most expanding stored form
+// (a JPEG stream, about 2048 output bytes to one), and never more than kMaxLoadExpansion. A few
+// bytes that declare gigabytes, through many pictures or nested packed layers, run out of it
+// before anything is allocated, instead of out of memory.
+inline constexpr int64_t kMaxLoadExpansion = int64_t(1) << 30;
+int64_t ExpansionBudgetFor(size_t inputBytes);
+
 // What every reader of one load shares: the version, the shown messages and the options. A packed
 // outer layer gets a reader of its own over the same context.
 struct CReadContext {
@@ -30,6 +38,8 @@ struct CReadContext {
     // the file is cut short, rather than that a packed layer or a block inside it is damaged.
     const uint8_t* fileEnd = nullptr;
     bool ranOutAtFileEnd = false;
+    // What the load's expanded buffers may still take (see ExpansionBudgetFor).
+    int64_t expansionLeft = kMaxLoadExpansion;
 };
 
 class CArchiveReader {
@@ -71,6 +81,10 @@ public:
     // Whether count items of at least minBytesEach bytes could still follow; fails with the
     // end-of-data message at once when they cannot.
     bool CheckCount(int64_t count, size_t minBytesEach);
+    // Takes bytes from the load's expansion budget before a buffer of that size is made; when the
+    // budget cannot hold them the load fails with the out-of-memory message.
+    bool Reserve(uint64_t bytes);
+    int64_t ExpansionLeft() const { return m_context->expansionLeft; }
 
     CReadContext& Context() { return *m_context; }
     const CLoadOptions& Options() const;

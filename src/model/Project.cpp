@@ -86,6 +86,8 @@ bool ReadRecord(std::span<const uint8_t> data, CRecordState& state, int depth)
                 archive.Fail(kMsgSecureLayer);
                 return false;
             }
+            if (!archive.Reserve(uint64_t(expanded)))
+                return false;
             std::vector<uint8_t> inner(static_cast<size_t>(expanded));
             if (!InflateExactly(packedBytes, inner)) {
                 archive.Fail(kMsgSecureLayer);
@@ -119,6 +121,7 @@ CProjectLoadResult LoadProject(std::span<const uint8_t> data, const CLoadOptions
     CReadContext context;
     context.options = &options;
     context.fileEnd = data.data() + data.size();
+    context.expansionLeft = ExpansionBudgetFor(data.size());
     if (options.previousSettings)
         result.settings = *options.previousSettings;
     result.settings.fullScreenForce = false;

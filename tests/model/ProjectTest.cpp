@@ -225,6 +225,28 @@ TEST(ProjectRecord, PackedOuterLayer)
     EXPECT_EQ(s.settings.title, "Packed");
 }
 
+// The pictures of a load share one budget against the file's size. Packed once more, a picture
+// that already packs well makes the file far smaller than the picture could come from, and the
+// load runs out of the budget before the picture takes any memory.
+TEST(ProjectRecord, PicturesShareOneBudgetAgainstTheFileSize)
+{
+    CProjectBuilder project;
+    project.Page().hasPicture = true;
+    project.Page().picture = SolidPicture(2000, 2000, 0x336699, EPictureStorage::Zlib);
+    CWriteOptions options;
+    const std::vector<uint8_t> plain = project.Build(options);
+    const CProjectLoadResult loaded = Load(plain);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.pageManager->pages[0]->picture.rgb.size(), size_t(2000) * 2000 * 3);
+
+    options.packed = true;
+    const std::vector<uint8_t> packed = project.Build(options);
+    ASSERT_LT(packed.size() * 2048 + 65536, size_t(2000) * 2000 * 3);
+    const CProjectLoadResult refused = Load(packed);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, kMsgOutOfMemory);
+}
+
 TEST(ProjectRecord, ACutProjectSaysWhereItEndsAndADamagedLayerDoesNot)
 {
     CProjectBuilder project;
