@@ -49,14 +49,14 @@ QString RuntimeFolder()
     return IsPrivateFolder(path) ? folder : QString();
 }
 
-// Whether the other end of a connected local socket runs as this user. The folder already keeps
-// others out; this holds even when the socket was reached some other way.
-bool PeerIsThisUser(qintptr socket)
+// Whether the other end of a connected local socket runs as the user (this one unless told). The
+// folder already keeps others out; this holds even when the socket was reached some other way.
+bool PeerIsUser(qintptr socket, uid_t user)
 {
     struct ucred peer {};
     socklen_t size = sizeof peer;
     return socket >= 0 && ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           size == sizeof peer && peer.uid == getuid();
+           size == sizeof peer && peer.uid == user;
 }
 
 void AppendField(QByteArray& message, const std::string& text)
@@ -91,11 +91,12 @@ struct CSingleInstance::Impl {
     std::string guid;
     std::unique_ptr<QLocalServer> server;
     ActivationHandler handler;
+    uid_t clientUser = getuid();
 
     void OnConnection()
     {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
-            if (!PeerIsThisUser(socket->socketDescriptor())) {
+            if (!PeerIsUser(socket->socketDescriptor(), clientUser)) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -230,6 +231,11 @@ bool CSingleInstance::Listen(ActivationHandler handler)
     return true;
 }
 
+void CSingleInstance::AcceptClientsOf(uint32_t uid)
+{
+    m_impl->clientUser = uid_t(uid);
+}
+
 bool CSingleInstance::SendActivation(const std::string& guid, const std::string& exeFileName,
                                      const std::string& commandLine)
 {
@@ -245,7 +251,7 @@ bool CSingleInstance::SendActivation(const std::string& guid, const std::string&
         QLocalSocket socket;
         socket.connectToServer(path);
         if (socket.waitForConnected(2000)) {
-            if (!PeerIsThisUser(socket.socketDescriptor()))
+            if (!PeerIsUser(socket.socketDescriptor(), getuid()))
                 return false;
             socket.write(message);
             if (!socket.waitForBytesWritten(30000))

@@ -4,6 +4,7 @@
 // of the same name on which the running copy receives activations: the executable's file name and
 // the command line of a copy that was started while it ran.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ public:
     // Starts receiving activations (after Acquire succeeded). Returns false when the socket cannot
     // listen; the player then runs without being reachable.
     bool Listen(ActivationHandler handler);
+    // The user whose copies may hand over activations: the one this process runs as. A client of
+    // any other user is dropped unheard. Tests stand another user in to see that happen.
+    void AcceptClientsOf(uint32_t uid);
 
     // Hands an activation to the copy that holds the lock. Waits on the socket until the running copy
     // has taken the message (or the copy went away), never on a clock of its own.
