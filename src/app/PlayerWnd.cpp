@@ -364,7 +364,7 @@ void CPlayerWnd::ApplyWindowSettings()
     }
     window.SetTitle(m_settings.title);
     if (!m_settings.caption && m_settings.shapedWindow) {
-        CRegion region = BuildWindowRegion(*m_pages);
+        CRegion region = BuildWindowRegion(*m_pages, {m_settings.pageWidth, m_settings.pageHeight});
         if (!region.IsEmpty())
             window.SetWindowMask(&region);
     }

@@ -1,5 +1,7 @@
 #include "app/WindowPlan.h"
 
+#include "platform/Clipping.h"
+
 #include <algorithm>
 
 #include <cstdlib>
@@ -98,7 +100,7 @@ int DefaultViewScale(SSize page, SSize available, int dpi)
     return scale;
 }
 
-CRegion BuildWindowRegion(const CPageManager& pages)
+CRegion BuildWindowRegion(const CPageManager& pages, SSize page)
 {
     if (pages.hasMask && pages.maskWidth > 0 && pages.maskHeight > 0
         && pages.mask.size() >= std::size_t(pages.maskWidth) * std::size_t(pages.maskHeight)) {
@@ -128,10 +130,18 @@ CRegion BuildWindowRegion(const CPageManager& pages)
         return region;
     }
     if (!pages.windowOutline.empty()) {
-        CRegion region = CRegion::FromPolygon(pages.windowOutline, EFillMode::Alternate);
+        // The outline's points may lie anywhere in the 32-bit range: the polygon and its border
+        // lines are cut to the page (and its border pixels) before they become pixels.
+        const SRect box{-1, -1, AddSaturated(page.cx, 1), AddSaturated(page.cy, 1)};
+        const std::vector<SPoint> outline(pages.windowOutline.begin(), pages.windowOutline.end());
+        CRegion region = CRegion::FromPolygon(PolygonWithin(outline, box), EFillMode::Alternate);
         std::vector<SRect> border;
-        for (std::size_t i = 0; i + 1 < pages.windowOutline.size(); ++i)
-            AddLinePixels(border, pages.windowOutline[i], pages.windowOutline[i + 1]);
+        for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
+            SPointF a{double(outline[i].x), double(outline[i].y)};
+            SPointF b{double(outline[i + 1].x), double(outline[i + 1].y)};
+            if (ClipSegment(a, b, box))
+                AddLinePixels(border, RoundPoint(a), RoundPoint(b));
+        }
         if (!border.empty())
             region.Unite(CRegion::FromRects(border));
         return region;

@@ -44,7 +44,8 @@ inline constexpr int kMinViewScale = 1;
 inline constexpr int kMaxViewScale = 16;
 
 // The outline of a shaped window: from the mask (pixels within the tolerance of 255 lie outside),
-// or else from the outline polygon with its border lines; empty when the project has neither.
-CRegion BuildWindowRegion(const CPageManager& pages);
+// or else from the outline polygon with its border lines, cut to the page (whose size is given);
+// empty when the project has neither.
+CRegion BuildWindowRegion(const CPageManager& pages, SSize page);
 
 } // namespace qlx

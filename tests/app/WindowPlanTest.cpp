@@ -71,14 +71,14 @@ TEST(WindowPlan, Placement)
 TEST(WindowPlan, RegionFromMaskAndOutline)
 {
     CPageManager pages;
-    EXPECT_TRUE(BuildWindowRegion(pages).IsEmpty());
+    EXPECT_TRUE(BuildWindowRegion(pages, {100, 100}).IsEmpty());
 
     pages.hasMask = true;
     pages.maskWidth = 4;
     pages.maskHeight = 2;
     pages.mask = {255, 0, 0, 250,
                   249, 255, 10, 10};
-    CRegion mask = BuildWindowRegion(pages);
+    CRegion mask = BuildWindowRegion(pages, {100, 100});
     const std::pair<SPoint, bool> maskCases[] = {
         {{0, 0}, false}, {{1, 0}, true}, {{2, 0}, true}, {{3, 0}, false},
         {{0, 1}, true}, {{1, 1}, false}, {{2, 1}, true}, {{3, 1}, true}, {{4, 1}, false},
@@ -88,12 +88,20 @@ TEST(WindowPlan, RegionFromMaskAndOutline)
 
     CPageManager outlined;
     outlined.windowOutline = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    CRegion outline = BuildWindowRegion(outlined);
+    CRegion outline = BuildWindowRegion(outlined, {100, 100});
     EXPECT_TRUE(outline.Contains({5, 5}));
     EXPECT_TRUE(outline.Contains({10, 5})) << "border lines belong to the window";
     EXPECT_TRUE(outline.Contains({5, 10}));
     EXPECT_FALSE(outline.Contains({11, 5}));
     EXPECT_FALSE(outline.Contains({5, 11}));
+
+    // An outline around the whole coordinate range is the page and its border pixels, made
+    // without walking billions of border pixels.
+    outlined.windowOutline = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    const CRegion whole = BuildWindowRegion(outlined, {100, 100});
+    EXPECT_TRUE(whole.Contains({0, 0}));
+    EXPECT_TRUE(whole.Contains({99, 99}));
+    EXPECT_EQ(whole.BoundingRect(), (SRect{-1, -1, 101, 101}));
 }
 
 TEST(WindowPlan, DefaultScaleOnHiDpiScreensFitsTheAvailableArea)
