@@ -442,6 +442,10 @@ void CPlayerWnd::OnPaint(CDrawDevice& device, const SRect& updateRect)
                              updateRect);
     for (IPlayerExtension* extension : m_extensions)
         extension->OnPaintOverlay(device);
+    // A text set by a command takes its size only now; what it covers beyond this paint's clip
+    // is painted next, or it would stay cut off until something else repaints it.
+    if (const SRect resized = m_compositor.ResizedOutsideClip(); !resized.IsEmpty())
+        m_services.loop->Invalidate(resized);
 }
 
 void CPlayerWnd::PrepareSnapshot()

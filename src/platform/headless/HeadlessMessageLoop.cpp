@@ -57,7 +57,10 @@ void CHeadlessMessageLoop::InvalidateAll()
 
 void CHeadlessMessageLoop::UpdateWindow()
 {
-    if (!m_invalid.IsEmpty())
+    // A paint may invalidate what it found to reach further (objects that take their size while
+    // drawn); a second pass paints that, and a bound keeps a handler that always invalidates from
+    // holding the window.
+    for (int pass = 0; pass < 2 && !m_invalid.IsEmpty(); ++pass)
         Paint();
 }
 

@@ -114,6 +114,7 @@ SSize CCompositor::MeasureText(const SLogFont& record, std::string_view text)
 void CCompositor::ComposePage(CDrawDevice& dc, CPageManager& pages, const SComposeOptions& options,
                               const SRect& clip)
 {
+    m_resizedOutsideClip = {};
     CPage* current = pages.CurrentPage();
     if (options.transitionRunning || !current)
         return;
@@ -302,7 +303,15 @@ void CCompositor::DrawObject(SDrawContext& context, CPageObject& object, bool fo
     const SRect bounds = PaintedBounds(object).Offset(object.drawOffset.x, object.drawOffset.y);
     if (!context.dc.RectVisible(bounds))
         return;
+    const SRect before = object.rect;
     drawer(context, object);
+    if (object.rect == before)
+        return;
+    const SRect covered =
+        SRect::Union(bounds, PaintedBounds(object).Offset(object.drawOffset.x, object.drawOffset.y));
+    const SRect clipBox = context.dc.ClipBox();
+    if (SRect::Intersect(covered, clipBox) != covered)
+        m_resizedOutsideClip = SRect::Union(m_resizedOutsideClip, covered);
 }
 
 // ---- child-window clipping -----------------------------------------------------------------------

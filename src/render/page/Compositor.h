@@ -53,6 +53,11 @@ public:
     // The window paint: background fill, page layers, window frame. `clip` is the bounding box of
     // the region the device is clipped to (page coordinates).
     void ComposePage(CDrawDevice& dc, CPageManager& pages, const SComposeOptions& options, const SRect& clip);
+    // Objects that take their size while they are drawn (a Text whose text was set, an edit box
+    // that grows with its text) may reach past the clip of the pass that sized them; the area they
+    // cover now, and covered before, where it lay outside that clip (page coordinates). Reset by
+    // each ComposePage; the window paints it next.
+    SRect ResizedOutsideClip() const { return m_resizedOutsideClip; }
 
     // The page layers alone: background (unless skipBackground), master page, current page,
     // master layer. Printing uses this with a printer device.
@@ -119,6 +124,7 @@ private:
     std::unique_ptr<CDrawDevice> m_measure;
     const CCodePage* m_codePage = nullptr;
     IChildWindowFactory* m_children = nullptr;
+    SRect m_resizedOutsideClip;
 };
 
 // The repaint contract of commands that change how an object looks: its rectangle enlarged by 2
