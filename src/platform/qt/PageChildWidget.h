@@ -15,13 +15,22 @@
 
 namespace qlx {
 
-// Calls back when the watched widget is resized (the page's place in the window changes).
+// The event the player window's widget receives when the page moves or scales under its child
+// widgets without the widget being resized (the scale of a maximised or full-screen window).
+inline QEvent::Type PagePlacementChangedEvent()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// Calls back when the page's place in the watched widget changes: the widget is resized, or the
+// page moved or scaled inside it.
 class CResizeWatch : public QObject {
 public:
     explicit CResizeWatch(std::function<void()> onResize) : m_onResize(std::move(onResize)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && m_onResize)
+        if ((event->type() == QEvent::Resize || event->type() == PagePlacementChangedEvent()) && m_onResize)
             m_onResize();
         return QObject::eventFilter(watched, event);
     }

@@ -2,10 +2,12 @@
 
 #include "platform/DrawDevice.h"
 #include "platform/qt/QtKeys.h"
+#include "platform/qt/PageChildWidget.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/VirtualKeys.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -391,12 +393,27 @@ void CQtWindow::UpdateFrame()
     if (m_page.cx > 0 && m_page.cy > 0)
         client = m_widget->isFullScreen() ? m_page : FrameSizeFor(m_widget->size(), m_scale);
     m_widget->update();
-    if (client == m_client && m_frame.size() == QSize(client.cx, client.cy))
+    if (client != m_client || m_frame.size() != QSize(client.cx, client.cy)) {
+        m_client = client;
+        m_frame = ResizedFrame(m_frame, client.cx, client.cy, FrameFormat(), m_translucent ? 0u : 0xFF000000u);
+        if (m_loop)
+            m_loop->InvalidateAll();
+    }
+    AnnouncePlacement();
+}
+
+void CQtWindow::AnnouncePlacement()
+{
+    const SViewMapping mapping = Mapping();
+    // Page rectangles land where the frame's corner and the scale put them.
+    if (mapping.scale == m_announced.scale && mapping.target.topLeft() == m_announced.target.topLeft())
         return;
-    m_client = client;
-    m_frame = ResizedFrame(m_frame, client.cx, client.cy, FrameFormat(), m_translucent ? 0u : 0xFF000000u);
-    if (m_loop)
-        m_loop->InvalidateAll();
+    m_announced = mapping;
+    // A resize tells the widgets over the page itself; a scale change of a window that keeps its
+    // size (maximised, full screen) tells them nothing, so the window does.
+    ApplyMask();
+    QEvent moved(PagePlacementChangedEvent());
+    QCoreApplication::sendEvent(m_widget.get(), &moved);
 }
 
 void CQtWindow::ApplySize()

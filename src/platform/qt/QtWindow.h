@@ -101,6 +101,9 @@ private:
     // Gives the frame the client area's size in page pixels and has it painted again when that
     // changed (after sizing, a scale change, or entering or leaving full screen).
     void UpdateFrame();
+    // Re-places the window mask and the widgets over the page when the page's place or scale in
+    // the widget changed since they were last told.
+    void AnnouncePlacement();
     void ApplyMask();
     void NextCursorFrame();
     QImage::Format FrameFormat() const;
@@ -112,6 +115,7 @@ private:
     SSize m_page;
     SSize m_client;   // of the frame
     double m_scale = 1.0;
+    SViewMapping m_announced;   // the page's place the widgets over it were last told of
     std::string m_title;
     SWindowStyle m_style;
     EWindowLayer m_layer = EWindowLayer::Normal;

@@ -89,6 +89,32 @@ TEST_F(QtFormsTest, ScrollBarIsPlacedWithThePageAndReportsOnlyTheUsersMoves)
     EXPECT_EQ(widget->mask(), QRegion(0, 0, 100, 32)) << "the region is scaled with the page";
 }
 
+TEST_F(QtFormsTest, ChildWidgetsFollowAScaleChangeOfAMaximisedWindow)
+{
+    // A maximised window keeps its size when the scale changes: no resize tells the widgets over
+    // the page that the page moved under them.
+    CQtListView list(window, {10, 20, 110, 70}, CCodePage());
+    CQtScrollBar bar(window, false, {120, 20, 136, 120});
+    list.SetVisible(true);
+    bar.SetVisible(true);
+    list.SetWindowRegion(CRegion(SRect{0, 0, 50, 50}));
+    window.Show(EShowState::Maximized);
+    QApplication::processEvents();
+    ASSERT_EQ(window.ShowState(), EShowState::Maximized);
+    auto* tree = static_cast<QWidget*>(list.Widget());
+    for (const double scale : {1.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        const QSize size = window.widget()->size();
+        window.SetViewScale(scale);
+        QApplication::processEvents();
+        ASSERT_EQ(window.widget()->size(), size);
+        EXPECT_EQ(window.Mapping().scale, scale);
+        EXPECT_EQ(tree->geometry(), window.Mapping().ToWidget({10, 20, 110, 70}));
+        EXPECT_EQ(bar.Widget()->geometry(), window.Mapping().ToWidget({120, 20, 136, 120}));
+        EXPECT_EQ(tree->mask(), QRegion(0, 0, int(50 * scale), int(50 * scale))) << "the region is scaled too";
+    }
+}
+
 TEST_F(QtFormsTest, TheWindowHasAnIcon)
 {
     EXPECT_FALSE(window.widget()->windowIcon().isNull());
