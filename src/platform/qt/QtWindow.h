@@ -126,7 +126,8 @@ private:
     std::function<QString(std::string_view)> m_decodeTitle;
     bool m_seeThrough = false;
     bool m_translucent = false;   // see-through by the desktop's compositor
-    QImage m_screenCopy;          // see-through without one: the screen behind the window, page-sized
+    QImage m_screenCopy;          // see-through without one: the whole screen before the window showed
+    QPoint m_screenCopyOrigin;    // where the copy's top-left pixel lies on the desktop
 };
 
 } // namespace qlx

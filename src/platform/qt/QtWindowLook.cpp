@@ -109,18 +109,19 @@ void CQtWindow::SetSeeThrough(bool on)
         widget.setWindowFlag(Qt::FramelessWindowHint, true);
     if (!m_frame.isNull() && m_frame.format() != FrameFormat())
         m_frame = m_frame.convertToFormat(FrameFormat());
-    if (on && !m_translucent && m_page.cx > 0 && m_page.cy > 0) {
-        // No compositor: the screen under the window, copied before the window covers it, stands
-        // in for the desktop behind the page.
+    if (on && !m_translucent) {
+        // No compositor: the screen, copied before the window covers it, stands in for the
+        // desktop behind the page. All of it: the window may grow past the part it first covered
+        // (maximised, full screen) or move elsewhere.
         QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const SViewMapping m = Mapping();
-            const QPoint at = widget.mapToGlobal(m.target.topLeft()) - screen->geometry().topLeft();
-            const QPixmap grab = screen->grabWindow(0, at.x(), at.y(), m.target.width(), m.target.height());
-            if (!grab.isNull())
-                m_screenCopy = grab.toImage()
-                                   .scaled(m_page.cx, m_page.cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                   .convertToFormat(QImage::Format_RGB32);
+        const QPixmap grab = screen ? screen->grabWindow(0) : QPixmap();
+        if (!grab.isNull()) {
+            const QRect area = screen->geometry();
+            QImage copy = grab.toImage();
+            if (copy.size() != area.size())   // device pixels of a scaled screen
+                copy = copy.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_screenCopy = copy.convertToFormat(QImage::Format_RGB32);
+            m_screenCopyOrigin = area.topLeft();
         }
     }
 }
@@ -131,12 +132,20 @@ void CQtWindow::PrepareBackground(const CRegion& region)
         return;
     QPainter p(&m_frame);
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    // Each frame pixel shows the part of the screen copy that lies behind it where the window is
+    // now; what lies beyond the screen stays black.
+    const SViewMapping m = Mapping();
+    const QPoint corner = widget()->mapToGlobal(m.target.topLeft()) - m_screenCopyOrigin;
     for (const SRect& r : region.Rects()) {
         const QRect area(r.left, r.top, r.Width(), r.Height());
-        if (m_translucent)
+        if (m_translucent) {
             p.fillRect(area, Qt::transparent);
-        else if (!m_screenCopy.isNull())
-            p.drawImage(area.topLeft(), m_screenCopy, area);
+        } else if (!m_screenCopy.isNull()) {
+            p.fillRect(area, Qt::black);
+            const QRectF behind(corner.x() + r.left * m.scale, corner.y() + r.top * m.scale, r.Width() * m.scale,
+                                r.Height() * m.scale);
+            p.drawImage(QRectF(area), m_screenCopy, behind);
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -186,6 +188,60 @@ TEST_F(SQtFixture, InputIsMappedToPagePixelsAndKeyCodes)
     EXPECT_FALSE(close.isAccepted());   // the player decides about closing
     EXPECT_TRUE(loop.IsKeyDown(kVkF1));
     EXPECT_TRUE(loop.IsKeyDown(kVkRButton));
+}
+
+TEST(QtWindowSeeThrough, WithoutACompositorTheScreenBehindShowsAcrossTheWholeClientArea)
+{
+    // The desktop: a window over the whole screen whose every pixel tells where it lies.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    QWidget desktop(nullptr, Qt::FramelessWindowHint);
+    const QRect area = screen->geometry();
+    QImage pattern(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x >> 8) * 16 + (y >> 8)));
+    QPalette look;
+    look.setBrush(QPalette::Window, QBrush(pattern));
+    desktop.setPalette(look);
+    desktop.setAutoFillBackground(true);
+    desktop.setGeometry(area);
+    desktop.show();
+    QApplication::processEvents();
+
+    struct SPaintsNothing : IWindowHandler {
+    } handler;
+    CQtMessageLoop loop;
+    CQtWindow window;
+    loop.SetHandler(&handler);
+    loop.AttachWindow(&window);
+    SWindowStyle style;
+    style.caption = false;
+    window.SetStyle(style);
+    window.SetClientSize({120, 80});
+    window.MoveTo({200, 150});
+    window.SetSeeThrough(true);
+    window.Show(EShowState::Normal);
+    QApplication::processEvents();
+    // Maximised, the client area reaches far past the page and the part of the screen the
+    // window first covered.
+    window.Show(EShowState::Maximized);
+    QApplication::processEvents();
+    loop.InvalidateAll();
+    loop.PaintInvalid();
+    const QImage& frame = window.Frame();
+    ASSERT_GT(frame.width(), 400);
+    ASSERT_GT(frame.height(), 300);
+    const QPoint corner = window.widget()->mapToGlobal(window.Mapping().target.topLeft()) - area.topLeft();
+    int wrong = 0;
+    for (const QPoint at : {QPoint(10, 10), QPoint(119, 79), QPoint(130, 20), QPoint(300, 250),
+                            QPoint(frame.width() - 1, frame.height() - 1)}) {
+        const QRgb expected = pattern.pixel(corner + at);
+        if ((frame.pixel(at) & 0xFFFFFF) != (expected & 0xFFFFFF) && wrong++ < 5)
+            ADD_FAILURE() << "page pixel (" << at.x() << ", " << at.y() << ") is #" << std::hex
+                          << (frame.pixel(at) & 0xFFFFFF) << ", the screen behind it #" << (expected & 0xFFFFFF);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // A box shown by a mouse-down script: the release goes to the box, not to the player.
