@@ -1,5 +1,6 @@
-// The player in a real window under a window manager: what a sized or maximised window shows, and
-// where a remembered position puts the window. The display is looked at as the X server has it.
+// The player in a real window under a window manager: what a sized or maximised window shows,
+// where a remembered position puts the window, and where it goes back to after full screen. The
+// display is looked at as the X server has it.
 
 #include "support/RealWindowTest.h"
 
@@ -221,6 +222,42 @@ TEST_F(RealWindowTest, WithoutAProjectThePlayerOffersAnOpenDialog)
     EXPECT_NE(display.WaitForWindow("Open a Quillanex project"), 0u) << player.readAll().toStdString();
     player.kill();
     player.waitForFinished(10000);
+}
+
+TEST_F(RealWindowTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
+{
+    CProjectBuilder project;
+    project.settings.title = "Full screen and back";
+    project.settings.pageWidth = 200;
+    project.settings.pageHeight = 120;
+    project.settings.rememberPosition = true;
+    project.settings.settingsSection = "Full screen test";
+    CProfileStore profile = CProfileStore::CreateDefault();
+    ASSERT_TRUE(profile.WriteProfileInt("Full screen test", "X", 150));
+    ASSERT_TRUE(profile.WriteProfileInt("Full screen test", "Y", 100));
+    const uint32_t window = Play(project);
+    ASSERT_NE(window, 0u) << PlayerOutput();
+    std::optional<SRect> before, seen;
+    ASSERT_TRUE(display.WaitUntil([&] {
+        before = display.FrameRect(window);
+        return display.FrameExtents(window) && before && before->left == 150 && before->top == 100;
+    })) << PlayerOutput();
+
+    constexpr uint32_t kAlt = 0xFFE9, kReturn = 0xFF0D;
+    ASSERT_TRUE(display.PressKeys(window, {kAlt, kReturn}));
+    ASSERT_TRUE(display.WaitUntil([&] {
+        seen = display.ClientRect(window);
+        return seen && seen->Width() == 1024 && seen->Height() == 768;
+    })) << "not full screen: " << (seen ? seen->Width() : -1) << " x " << (seen ? seen->Height() : -1);
+
+    ASSERT_TRUE(display.PressKeys(window, {kAlt, kReturn}));
+    const bool back = display.WaitUntil([&] {
+        seen = display.FrameRect(window);
+        return display.FrameExtents(window) && seen && *seen == *before;
+    });
+    EXPECT_TRUE(back) << "the frame was at (" << before->left << ", " << before->top << ") " << before->Width() << " x "
+                      << before->Height() << ", now at (" << (seen ? seen->left : -1) << ", " << (seen ? seen->top : -1)
+                      << ") " << (seen ? seen->Width() : -1) << " x " << (seen ? seen->Height() : -1);
 }
 
 #endif

@@ -371,6 +371,64 @@ void CPrivateDisplay::RequestMaximise(uint32_t window)
     xcb_flush(m_connection);
 }
 
+bool CPrivateDisplay::PressKeys(uint32_t window, const std::vector<uint32_t>& keySymbols)
+{
+    if (!m_connection)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const uint8_t first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, first, uint8_t(count)), nullptr);
+    if (!mapping)
+        return false;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int perCode = mapping->keysyms_per_keycode;
+    auto codeOf = [&](uint32_t symbol) -> uint8_t {
+        for (int i = 0; i < count * perCode; ++i)
+            if (symbols[i] == symbol)
+                return uint8_t(first + i / perCode);
+        return 0;
+    };
+    auto modifierOf = [](uint32_t symbol) -> uint16_t {
+        switch (symbol) {
+        case 0xFFE1: case 0xFFE2: return XCB_MOD_MASK_SHIFT;
+        case 0xFFE3: case 0xFFE4: return XCB_MOD_MASK_CONTROL;
+        case 0xFFE9: case 0xFFEA: return XCB_MOD_MASK_1;
+        default: return 0;
+        }
+    };
+    std::vector<uint8_t> codes;
+    for (const uint32_t symbol : keySymbols)
+        codes.push_back(codeOf(symbol));
+    std::free(mapping);
+    if (std::find(codes.begin(), codes.end(), 0) != codes.end())
+        return false;
+    auto send = [&](uint8_t type, uint8_t code, uint16_t state) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = m_root;
+        event.event = window;
+        event.same_screen = 1;
+        event.state = state;
+        const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_send_event(m_connection, 0, window, mask, reinterpret_cast<const char*>(&event));
+    };
+    uint16_t held = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        send(XCB_KEY_PRESS, codes[i], held);
+        held |= modifierOf(keySymbols[i]);
+    }
+    for (size_t i = codes.size(); i-- > 0;) {
+        held &= uint16_t(~modifierOf(keySymbols[i]));
+        send(XCB_KEY_RELEASE, codes[i], uint16_t(held | modifierOf(keySymbols[i])));
+    }
+    xcb_flush(m_connection);
+    return true;
+}
+
 void CPrivateDisplay::DrainEvents()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))

@@ -75,6 +75,10 @@ public:
     // What a user does through the window manager: size the client area, maximise.
     void RequestClientSize(uint32_t window, SSize size);
     void RequestMaximise(uint32_t window);
+    // A chord typed on the window: the keys (X key symbols, such as 0xFFE9 Alt_L and 0xFF0D
+    // Return) pressed in order and released in reverse, each event with the modifiers of the
+    // keys held. False when the keyboard has no key for one of them.
+    bool PressKeys(uint32_t window, const std::vector<uint32_t>& keySymbols);
 
     // Looks at `condition` until it holds or `timeoutMs` of real time have passed; true when it
     // held.

@@ -416,7 +416,7 @@ void CQtWindow::AnnouncePlacement()
     QCoreApplication::sendEvent(m_widget.get(), &moved);
 }
 
-void CQtWindow::ApplySize()
+void CQtWindow::ApplySize(std::optional<QPoint> clientTopLeft)
 {
     if (m_widget->isMaximized() || m_widget->isFullScreen() || m_page.cx <= 0 || m_page.cy <= 0)
         return;
@@ -424,10 +424,14 @@ void CQtWindow::ApplySize()
     if (m_style.caption && m_style.resizable) {
         m_widget->setMinimumSize(1, 1);
         m_widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        m_widget->resize(size);
     } else {
-        m_widget->setFixedSize(size);
+        m_widget->setMinimumSize(size);
+        m_widget->setMaximumSize(size);
     }
+    if (clientTopLeft)
+        m_widget->setGeometry(QRect(*clientTopLeft, size));
+    else
+        m_widget->resize(size);
 }
 
 void CQtWindow::MoveTo(SPoint topLeft)
@@ -480,9 +484,21 @@ SRect CQtWindow::WorkArea() const
 
 void CQtWindow::Show(EShowState state)
 {
+    const bool filling = m_widget->isMaximized() || m_widget->isFullScreen();
+    if ((state == EShowState::Maximized || state == EShowState::FullScreen) && !filling && m_widget->isVisible())
+        m_normalPlace = m_widget->geometry().topLeft();
     switch (state) {
     case EShowState::Hidden: m_widget->hide(); break;
-    case EShowState::Normal: m_widget->showNormal(); ApplySize(); break;
+    case EShowState::Normal:
+        m_widget->showNormal();
+        // Right after showNormal the widget still has the screen's geometry: sized back from
+        // there, the new size would reach the display server with the screen's corner as its
+        // position, and the window manager would put the window there. It goes back where it was.
+        if (filling && m_normalPlace)
+            ApplySize(*m_normalPlace);
+        else
+            ApplySize();
+        break;
     case EShowState::Minimized: m_widget->showMinimized(); break;
     case EShowState::Maximized:
         m_widget->setMinimumSize(1, 1);

@@ -9,11 +9,13 @@
 #include "platform/HostWindow.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIcon;
 class QTimer;
@@ -97,7 +99,8 @@ public:
 private:
     class CClientWidget;
     void ApplyFlags();
-    void ApplySize();
+    // The page's size at the scale, and the sizing border's limits; at the given place when one is.
+    void ApplySize(std::optional<QPoint> clientTopLeft = std::nullopt);
     // Gives the frame the client area's size in page pixels and has it painted again when that
     // changed (after sizing, a scale change, or entering or leaving full screen).
     void UpdateFrame();
@@ -116,6 +119,7 @@ private:
     SSize m_client;   // of the frame
     double m_scale = 1.0;
     SViewMapping m_announced;   // the page's place the widgets over it were last told of
+    std::optional<QPoint> m_normalPlace;   // the client area's corner before maximised or full screen
     std::string m_title;
     SWindowStyle m_style;
     EWindowLayer m_layer = EWindowLayer::Normal;
