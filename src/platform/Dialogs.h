@@ -75,7 +75,6 @@ struct SPrintDialog {
     bool pageRange = false;    // offer a page range (text printing)
     int minPage = 1;
     int maxPage = 9999;
-    bool printToFile = false;  // offer printing to a file
 };
 
 struct SPrintSetup {

@@ -134,7 +134,6 @@ ECommandResult CSystemCommands::PrintText(SCommandContext& c)
         return ECommandResult::Continue;
     SPrintDialog dialog;
     dialog.pageRange = true;
-    dialog.printToFile = true;
     const std::optional<SPrintSetup> setup = m_services.dialogs->Print(dialog);
     if (!setup)
         return ECommandResult::Continue;

@@ -257,7 +257,6 @@ void CWebHost::Print()
     if (!m_services.dialogs)
         return;
     SPrintDialog dialog;
-    dialog.printToFile = true;
     const std::optional<SPrintSetup> setup = m_services.dialogs->Print(dialog);
     if (!setup)
         return;

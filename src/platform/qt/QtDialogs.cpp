@@ -169,7 +169,11 @@ QStringList CQtDialogs::NameFilters(const QString& filter)
             break;   // the "||" that ends the list
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        out << label + QStringLiteral(" (") + patterns.simplified() + u')';
+        patterns = patterns.simplified();
+        // Qt takes the patterns from the label's last parentheses: a label that ends with its own
+        // patterns, as most do ("Text files (*.txt)"), is shown as it is.
+        const QString own = QStringLiteral("(") + patterns + u')';
+        out << (label.endsWith(own) ? label : label + u' ' + own);
     }
     return out;
 }
@@ -183,7 +187,7 @@ std::optional<std::string> CQtDialogs::FileDialog(const SFileDialog& dialog, boo
     const QString initial = m_codePage.ToUnicode(dialog.initialName);
     const bool pattern = initial.contains(u'*') || initial.contains(u'?');
     if (pattern)
-        filters.prepend(initial + QStringLiteral(" (") + initial + u')');
+        filters.prepend(initial);   // a filter of patterns alone is shown as them
     else if (!initial.isEmpty())
         d.selectFile(m_toHost(dialog.initialName));
     if (!filters.isEmpty())
@@ -265,11 +269,13 @@ std::optional<SPrintSetup> CQtDialogs::Print(const SPrintDialog& dialog)
 {
     QPrinter printer;
     QPrintDialog d(&printer, m_owner);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    // Qt's print-to-file entry writes a PDF document: it is the PDF printer of this desktop, the
+    // one a machine without printers has, so every print dialog offers it (the print-to-file box
+    // of the original dialog wrote the printer's own data and is not this).
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile;
     if (dialog.pageRange)
         options |= QAbstractPrintDialog::PrintPageRange;
-    if (dialog.printToFile)
-        options |= QAbstractPrintDialog::PrintToFile;
     d.setOptions(options);
     if (dialog.pageRange)
         d.setMinMax(dialog.minPage, dialog.maxPage);

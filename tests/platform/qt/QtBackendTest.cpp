@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QComboBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QGuiApplication>
@@ -331,8 +333,34 @@ TEST(QtDialogs, MessageBoxesReturnTheOriginalIdsAndTimeOut)
         EXPECT_EQ(dialogs.MessageBox(MessageBoxFromFlags("T", "Answer", c.flags)), c.expected) << c.flags;
     }
 
-    EXPECT_EQ(CQtDialogs::NameFilters(QStringLiteral("Text files (*.txt)|*.txt;*.text|All files (*.*)|*.*||")),
-              (QStringList{QStringLiteral("Text files (*.txt) (*.txt *.text)"), QStringLiteral("All files (*.*) (*.*)")}));
+    // A label that ends with its own patterns is shown as it is; any other gets them appended.
+    EXPECT_EQ(CQtDialogs::NameFilters(QStringLiteral("Text files (*.txt)|*.txt;*.text|All files (*.*)|*.*|Pictures|*.bmp||"))
+                  .join(u'|')
+                  .toStdString(),
+              "Text files (*.txt) (*.txt *.text)|All files (*.*)|Pictures (*.bmp)");
+}
+
+TEST(QtDialogs, EveryPrintDialogOffersAPdfFile)
+{
+    // A machine without printers prints to a PDF file, from the page pictures as from texts.
+    CQtDialogs dialogs;
+    for (const bool pageRange : {false, true}) {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QPrintDialog*>(top); dialog && dialog->isVisible()) {
+                    for (const QComboBox* box : dialog->findChildren<QComboBox*>())
+                        for (int i = 0; i < box->count(); ++i)
+                            offered << box->itemText(i);
+                    dialog->reject();
+                }
+        });
+        SPrintDialog request;
+        request.pageRange = pageRange;
+        EXPECT_FALSE(dialogs.Print(request)) << "cancelled";
+        EXPECT_TRUE(offered.contains(QStringLiteral("Print to File (PDF)"))) << pageRange << ": "
+                                                                             << offered.join(", ").toStdString();
+    }
 }
 
 TEST(QtClipboard, TextRoundTripsThroughTheCodePage)
