@@ -35,16 +35,6 @@ double NumberOrVariable(std::string_view text, const CEvaluator& evaluator)
     return std::strtod(field.c_str(), nullptr);
 }
 
-std::string LowerAscii(std::string_view text)
-{
-    return LowerAsciiCopy(text);
-}
-
-std::string UpperAscii(std::string_view text)
-{
-    return UpperAsciiCopy(text);
-}
-
 } // namespace command_args
 
 } // namespace qlx

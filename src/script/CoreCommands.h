@@ -34,8 +34,6 @@ namespace command_args {
 int32_t LeadingInteger(std::string_view text);
 // A field that is a numeric variable name or a number (0 when empty), trimmed first.
 double NumberOrVariable(std::string_view text, const CEvaluator& evaluator);
-std::string LowerAscii(std::string_view text);
-std::string UpperAscii(std::string_view text);
 
 } // namespace command_args
 

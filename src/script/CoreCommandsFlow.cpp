@@ -1,6 +1,7 @@
 // Nested scripts, Return and Break, waits, and the message boxes of scripts.
 
 #include "model/PageObject.h"
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "platform/Truncate.h"
 #include "script/CoreCommands.h"
@@ -161,7 +162,7 @@ ECommandResult Return(SCommandContext& c)
 
 ECommandResult Refresh(SCommandContext& c)
 {
-    if (LowerAscii(c.first) == "forced")
+    if (LowerAsciiCopy(c.first) == "forced")
         c.runner.Host().InvalidateAll();
     else if (!c.dirty.IsEmpty())
         c.runner.Host().Invalidate(c.dirty.Inflated(1, 1), true);

@@ -1,6 +1,7 @@
 // Objects shown and hidden, page changes, the window and the page and script timers.
 
 #include "model/PageManager.h"
+#include "platform/AsciiCase.h"
 #include "platform/Truncate.h"
 #include "script/CoreCommands.h"
 #include "script/Evaluator.h"
@@ -90,7 +91,7 @@ ECommandResult StartPageTimer(SCommandContext& c, int32_t action)
 // "timerA".."timerC" and "timer1".."timer1000" pick a numbered timer; anything else timer 4.
 uint32_t SelectScriptTimer(std::string_view selector)
 {
-    const std::string lower = LowerAscii(selector);
+    const std::string lower = LowerAsciiCopy(selector);
     if (!lower.starts_with("timer"))
         return CScriptRunner::kScriptTimer;
     const std::string rest = lower.substr(5);

@@ -1,6 +1,7 @@
 // Page backgrounds, variables kept in the profile store, and loading another project.
 
 #include "model/PageManager.h"
+#include "platform/AsciiCase.h"
 #include "platform/Geometry.h"
 #include "platform/Truncate.h"
 #include "script/CoreCommands.h"
@@ -69,7 +70,7 @@ ECommandResult SetProjectParam(SCommandContext& c)
     } else if (key == "COLOR") {
         SetBackgroundColour(c, page, value);
     } else if (key == "DISPLAY") {
-        const std::string mode = UpperAscii(value);
+        const std::string mode = UpperAsciiCopy(value);
         if (mode == "TILE")
             page.tilePicture = true;
         else if (mode == "NORMAL")

@@ -145,7 +145,7 @@ ECommandResult CSystemCommands::Clipboard(SCommandContext& c)
 {
     if (c.first.empty() || c.Second().empty() || !m_services.clipboard)
         return ECommandResult::Continue;
-    const std::string word = LowerAscii(CScriptParser::Trim(c.first));
+    const std::string word = LowerAsciiCopy(CScriptParser::Trim(c.first));
     const std::string& second = c.Second();
     IClipboard& clipboard = *m_services.clipboard;
     // Setting the clipboard may fail while another program holds it: a few more tries, the window

@@ -1,5 +1,6 @@
 #include "system/SystemCommands.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Truncate.h"
 #include "platform/Dialogs.h"
 #include "platform/HostWindow.h"
@@ -108,7 +109,7 @@ ECommandResult CSystemCommands::Run(SCommandContext& c)
 
 ECommandResult CSystemCommands::SysCommand(SCommandContext& c)
 {
-    const std::string word = LowerAscii(c.line.firstText);
+    const std::string word = LowerAsciiCopy(c.line.firstText);
     IHostWindow* window = m_services.window;
     if (word == "copyfile") {
         CopyFile(c, c.Second());

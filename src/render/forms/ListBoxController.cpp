@@ -1,5 +1,6 @@
 #include "render/forms/ListBoxController.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Truncate.h"
 #include "platform/files/HostFileSystem.h"
 #include "script/CoreCommands.h"
@@ -139,7 +140,7 @@ std::optional<TColor> CListBoxController::ParseColour(std::string_view value) co
     if (!m_services.runner)
         return std::nullopt;
     CEvaluator& evaluator = m_services.runner->Evaluator();
-    if (LowerAscii(text) == "cbk_selcolor")
+    if (LowerAsciiCopy(text) == "cbk_selcolor")
         evaluator.GetText("CBK_SelColor", text);
     if (CScriptParser::Trim(text).empty())
         return std::nullopt;
@@ -329,13 +330,13 @@ void CListBoxController::SetParam(CPageObject& object, std::string_view paramete
 {
     CScriptRunner& runner = *m_services.runner;
     const std::string text = runner.SubstituteArgument(parameter);
-    const std::string option = LowerAscii(text);
+    const std::string option = LowerAsciiCopy(text);
     const size_t equals = text.find('=');
     // The value keeps its letter case: it may name variables, whose names are case-exact.
     const std::string value(equals == std::string::npos
                                 ? std::string()
                                 : std::string(CScriptParser::TrimLeft(runner.SubstituteArgument(text.substr(equals + 1)))));
-    const std::string lowerValue = LowerAscii(value);
+    const std::string lowerValue = LowerAsciiCopy(value);
     CListBoxOb& list = ListBoxOf(object);
     if (option.starts_with("drag&drop")) {
         list.acceptDrops = !lowerValue.ends_with("off");

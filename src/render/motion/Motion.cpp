@@ -3,6 +3,7 @@
 #include "render/motion/Motion.h"
 
 #include "model/PageManager.h"
+#include "platform/AsciiCase.h"
 #include "platform/ChildWindows.h"
 #include "platform/Truncate.h"
 #include "render/objects/BitmapObject.h"
@@ -66,7 +67,7 @@ std::vector<std::string> MotionFields(std::string_view text)
 
 std::optional<EReorder> ReorderOf(std::string_view text)
 {
-    const std::string word = command_args::UpperAscii(CScriptParser::Trim(text));
+    const std::string word = UpperAsciiCopy(CScriptParser::Trim(text));
     if (word == "FRONT")
         return EReorder::Front;
     if (word == "BACK")

@@ -3,6 +3,7 @@
 #include "render/motion/Motion.h"
 
 #include "model/PageManager.h"
+#include "platform/AsciiCase.h"
 #include "platform/Truncate.h"
 #include "render/objects/BitmapObject.h"
 #include "script/CoreCommands.h"
@@ -31,7 +32,7 @@ bool OnPage(const CPage* page, const CPageObject* object)
 
 EMoveToMode MoveToModeOf(std::string_view text)
 {
-    const std::string mode = command_args::UpperAscii(CScriptParser::Trim(text));
+    const std::string mode = UpperAsciiCopy(CScriptParser::Trim(text));
     if (mode == "EASYTO")
         return EMoveToMode::EaseTo;
     if (mode == "EASYFROM")

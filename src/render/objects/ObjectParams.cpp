@@ -1,5 +1,6 @@
 #include "render/objects/ObjectParams.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "platform/Truncate.h"
 #include "render/forms/EditBox.h"
@@ -27,11 +28,6 @@ bool OneOf(int32_t kind, std::initializer_list<int32_t> kinds)
         if (k == kind)
             return true;
     return false;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
 }
 
 } // namespace
@@ -92,7 +88,7 @@ bool CObjectParams::Apply(CPageObject& o, std::string_view p)
     if (o.kind == kKindEditBox && p.starts_with("BG")) {
         SetEditBoxFillBackground(o, IsTrue(FirstField(value)));
     } else if (OneOf(o.kind, {kKindRectangle, kKindCircle, kKindPolygon, kKindEditBox}) && p.starts_with("BORDERTYPE")) {
-        const std::string type = LowerAscii(FirstField(value));
+        const std::string type = LowerAsciiCopy(FirstField(value));
         constexpr std::array<std::string_view, 4> kTypes{"line", "windows", "sunken", "none"};
         for (size_t i = 0; i < kTypes.size(); ++i)
             if (type == kTypes[i])
@@ -102,7 +98,7 @@ bool CObjectParams::Apply(CPageObject& o, std::string_view p)
         if (o.kind == kKindListBox && !(o.listBox && o.listBox->Window()))
             return true;
         std::string font = FirstField(value);
-        if (EqualsNoCase(font, "CBK_Font"))
+        if (EqualsIgnoringAsciiCase(font, "CBK_Font"))
             m_runner.Evaluator().GetText("CBK_Font", font);
         const std::optional<SFontSettings> settings = FontSettings(p, font);
         SLogFont& record = o.kind == kKindListBox ? o.listBox->font : o.font;
@@ -243,7 +239,7 @@ std::optional<SFontSettings> CObjectParams::FontSettings(std::string_view p, std
 
 bool CObjectParams::ApplyFont(SLogFont& font, const SFontSettings& s) const
 {
-    const std::string effect = LowerAscii(s.effect);
+    const std::string effect = LowerAsciiCopy(s.effect);
     if (effect == "none") {
         font.underline = 0;
         font.strikeOut = 0;
@@ -259,7 +255,7 @@ bool CObjectParams::ApplyFont(SLogFont& font, const SFontSettings& s) const
     }
     if (!s.charSet.empty())
         font.charSet = uint8_t(LeadingInteger(s.charSet));
-    const std::string style = LowerAscii(s.style);
+    const std::string style = LowerAsciiCopy(s.style);
     if (style == "regular" || style == "italic" || style == "bold" || style == "bolditalic") {
         font.italic = style == "italic" || style == "bolditalic";
         font.weight = style == "bold" || style == "bolditalic" ? 700 : 400;
