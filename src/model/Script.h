@@ -26,6 +26,12 @@ enum EScriptControlCode : int32_t {
     kCodeComment = 200,
 };
 
+// Whether a line code is one of the control codes above rather than a command's.
+constexpr bool IsControlCode(int32_t code)
+{
+    return (code >= kCodeAssignment && code <= kCodeCommentLast) || code == kCodeComment;
+}
+
 class CScriptLine {
 public:
     int32_t code = kCodeComment;

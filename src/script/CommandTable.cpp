@@ -7,11 +7,6 @@ namespace qlx {
 
 namespace {
 
-constexpr bool IsControlCode(int32_t code)
-{
-    return (code >= kCodeAssignment && code <= kCodeCommentLast) || code == kCodeComment;
-}
-
 // Codes are stored in projects, so a slip in the table would silently misread every script that
 // uses the command: the table is checked while compiling.
 constexpr bool TableIsSound()

@@ -10,6 +10,7 @@
 #include "ScriptDescription.h"
 
 #include "model/Project.h"
+#include "model/Script.h"
 #include "script/CommandTable.h"
 
 #include <yaml-cpp/yaml.h>
@@ -23,11 +24,6 @@ namespace qlx::qxd {
 namespace {
 
 constexpr const char* kUsage = "usage: qxd check DESCRIPTION | qxd check --script FILE";
-
-bool IsControlCode(int32_t code)
-{
-    return (code >= kCodeAssignment && code <= kCodeCommentLast) || code == kCodeComment;
-}
 
 class CChecker {
 public:
