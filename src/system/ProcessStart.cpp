@@ -35,12 +35,6 @@ int OpenPidFd(pid_t pid)
 #endif
 }
 
-bool IsExecutableFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 uint32_t ExitCodeOf(int status)
 {
     if (WIFEXITED(status))
@@ -179,6 +173,12 @@ SProcessStart StartHostProcess(const SProcessCommand& command)
 std::string LaunchLogLine(int mode, std::string_view program, std::string_view parameters)
 {
     return "launch " + std::to_string(mode) + " " + EscapeForLog(program) + " | " + EscapeForLog(parameters);
+}
+
+bool IsExecutableFile(const std::string& hostPath)
+{
+    struct stat info {};
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(hostPath.c_str(), X_OK) == 0;
 }
 
 std::optional<std::string> FindProgramOnPath(std::string_view name)

@@ -63,6 +63,9 @@ SProcessStart StartHostProcess(const SProcessCommand& command);
 // "launch MODE PROGRAM | PARAMETERS" with the log's escapes.
 std::string LaunchLogLine(int mode, std::string_view program, std::string_view parameters);
 
+// Whether the host path is a regular file this process may run.
+bool IsExecutableFile(const std::string& hostPath);
+
 // The host path of an executable file named `name` on the PATH; a name holding "/" is taken as it
 // is when it is an executable file.
 std::optional<std::string> FindProgramOnPath(std::string_view name);

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qlx {
@@ -30,12 +29,6 @@ std::string ExtensionOf(std::string_view path)
     const std::string name = FileNameOfPath(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : LowerAsciiCopy(std::string_view(name).substr(dot + 1));
-}
-
-bool IsExecutableFile(const std::string& hostPath)
-{
-    struct stat info {};
-    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(hostPath.c_str(), X_OK) == 0;
 }
 
 // The path Wine's drive Z: (the host root) gives a host file.
