@@ -91,4 +91,17 @@ std::string FontDescription(const SLogFont& font, int dpiY)
     return font.faceName + "|" + style + "|" + std::to_string(size) + "|" + std::to_string(font.charSet) + "|" + effect + "|";
 }
 
+std::vector<std::string> FontDescriptionFields(std::string_view text)
+{
+    std::vector<std::string> fields;
+    while (!text.empty()) {
+        const std::size_t bar = text.find('|');
+        fields.emplace_back(text.substr(0, bar));
+        if (bar == std::string_view::npos)
+            break;
+        text.remove_prefix(bar + 1);
+    }
+    return fields;
+}
+
 } // namespace qlx

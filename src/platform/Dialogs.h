@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlx {
 
@@ -93,6 +94,9 @@ int MulDiv(int a, int b, int c);
 // points at dpiY pixels per inch; style REGULAR, ITALIC, BOLD or BOLDITALIC, BOLD only for weight
 // 700; effect NONE, UNDERLINE, STRIKEOUT or STRIKEUNDER).
 std::string FontDescription(const SLogFont& font, int dpiY = 96);
+// The fields of a font description, split at its bars; the bar that closes the last field starts
+// no empty field of its own.
+std::vector<std::string> FontDescriptionFields(std::string_view text);
 
 // The user name and password a server or a proxy asks for (the component download's
 // authentication dialog). The password is never logged.

@@ -18,25 +18,12 @@ namespace qlx {
 
 namespace {
 
-std::vector<std::string> SplitBars(std::string_view text)
-{
-    std::vector<std::string> fields;
-    while (!text.empty()) {
-        const std::size_t bar = text.find('|');
-        fields.emplace_back(text.substr(0, bar));
-        if (bar == std::string_view::npos)
-            break;
-        text.remove_prefix(bar + 1);
-    }
-    return fields;
-}
-
 // The font a description starts the dialog with; fields that are missing or unreadable change
 // nothing.
 SLogFont FontOfDescription(std::string_view text, int dpiY)
 {
     SLogFont font;
-    const std::vector<std::string> fields = SplitBars(text);
+    const std::vector<std::string> fields = FontDescriptionFields(text);
     auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
     if (!field(0).empty())
         font.faceName = field(0).substr(0, 31);

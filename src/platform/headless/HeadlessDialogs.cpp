@@ -32,23 +32,6 @@ std::optional<int> ParseInt(std::string_view s)
     return value;
 }
 
-std::vector<std::string> SplitBars(std::string_view text)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t bar = text.find('|', start);
-        if (bar == std::string_view::npos) {
-            if (start < text.size())
-                fields.emplace_back(text.substr(start));
-            break;
-        }
-        fields.emplace_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return fields;
-}
-
 // A scripted choice read by parse: nothing for cancel, and nothing for a choice parse cannot read,
 // which note then tells the log.
 template <typename Parse>
@@ -166,7 +149,7 @@ std::optional<TColor> CHeadlessDialogs::ParseColor(std::string_view text)
 
 std::optional<SLogFont> CHeadlessDialogs::ParseFontDescription(std::string_view text, int dpiY)
 {
-    std::vector<std::string> f = SplitBars(text);
+    std::vector<std::string> f = FontDescriptionFields(text);
     if (f.size() < 3 || Trimmed(f[0]).empty())
         return std::nullopt;
     SLogFont font;
