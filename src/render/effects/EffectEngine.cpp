@@ -84,20 +84,7 @@ void CEffectEngine::Step()
 
 void CEffectEngine::Draw(const SMutableBitmapView& target, const SRect& rect) const
 {
-    if (!m_hasOutput || rect.IsEmpty())
-        return;
-    if (ReliefDrawsItself()) {
-        CDIBSection canvas;
-        if (!canvas.CaptureFromDC(ReadOnlyView(target), rect.left, rect.top, rect.Width(), rect.Height()))
-            return;
-        ProjectRelief(canvas);
-        canvas.Draw(target, rect.left, rect.top);
-        return;
-    }
-    if (rect.Width() == m_output.Width() && rect.Height() == m_output.Height())
-        m_output.Draw(target, rect.left, rect.top);
-    else
-        m_output.StretchDraw(target, rect.left, rect.top, rect.Width(), rect.Height());
+    DrawOn(target, ReadOnlyView(target), rect);
 }
 
 void CEffectEngine::RandomPhases()

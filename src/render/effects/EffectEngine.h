@@ -91,6 +91,10 @@ private:
     bool ReliefDrawsItself() const { return m_type == kEffectRelief && m_mode >= 0 && m_mode <= 2; }
     // Writes the relief's points over `canvas` (a capture of the target under the rectangle).
     void ProjectRelief(CDIBSection& canvas) const;
+    // The one body of both Draw functions: `source` reads what `target` shows (the device itself,
+    // or the read-only form of a pixel view).
+    template <class Target, class Source>
+    void DrawOn(Target& target, const Source& source, const SRect& rect) const;
     void RandomPhases();
     void MakeTexture(std::vector<uint8_t>& texture, int a, int b);
 
@@ -129,5 +133,24 @@ private:
     // the row is dark already.
     std::vector<std::pair<int, int>> m_litColumns;
 };
+
+template <class Target, class Source>
+void CEffectEngine::DrawOn(Target& target, const Source& source, const SRect& rect) const
+{
+    if (!m_hasOutput || rect.IsEmpty())
+        return;
+    if (ReliefDrawsItself()) {
+        CDIBSection canvas;
+        if (!canvas.CaptureFromDC(source, rect.left, rect.top, rect.Width(), rect.Height()))
+            return;
+        ProjectRelief(canvas);
+        canvas.Draw(target, rect.left, rect.top);
+        return;
+    }
+    if (rect.Width() == m_output.Width() && rect.Height() == m_output.Height())
+        m_output.Draw(target, rect.left, rect.top);
+    else
+        m_output.StretchDraw(target, rect.left, rect.top, rect.Width(), rect.Height());
+}
 
 } // namespace qlx
