@@ -39,11 +39,9 @@ CPicture Gradient(int w, int h, int seed)
 
 CPageObject& Add(CPage& page, int kind, SRect r)
 {
-    auto o = std::make_unique<CPageObject>();
-    o->kind = kind;
-    o->rect = r;
-    o->colour1 = 0x3366CC;
-    return page.AddObject(std::move(o));
+    CPageObject& o = page.AddObject(kind, {}, r);
+    o.colour1 = 0x3366CC;
+    return o;
 }
 
 void BuildProject(CPageManager& pm)

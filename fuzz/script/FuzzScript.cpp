@@ -51,12 +51,8 @@ private:
 
 void AddObject(CPage& page, const char* name, int32_t kind, std::string_view script)
 {
-    auto object = std::make_unique<CPageObject>();
-    object->kind = kind;
-    object->name = name;
-    object->rect = SRect{10, 10, 60, 40};
-    CScriptParser::Compile(object->scripts[kScriptMain], script, false, nullptr);
-    page.AddObject(std::move(object));
+    CPageObject& object = page.AddObject(kind, name, SRect{10, 10, 60, 40});
+    CScriptParser::Compile(object.scripts[kScriptMain], script, false, nullptr);
 }
 
 } // namespace

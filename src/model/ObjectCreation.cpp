@@ -12,10 +12,7 @@ namespace {
 CPageObject& Create(CPage& page, std::string_view name, std::string_view defaultWord, int32_t kind)
 {
     ++page.objectCounter;
-    auto object = std::make_unique<CPageObject>();
-    object->kind = kind;
-    object->name = page.MakeUniqueName(name.empty() ? defaultWord : name);
-    return page.AddObject(std::move(object));
+    return page.AddObject(kind, page.MakeUniqueName(name.empty() ? defaultWord : name), {});
 }
 
 // A shape that has only a rectangle and a colour (circles and rectangles).

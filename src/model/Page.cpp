@@ -117,6 +117,15 @@ CPageObject& CPage::AddObject(std::unique_ptr<CPageObject> object)
     return *objects.back();
 }
 
+CPageObject& CPage::AddObject(int32_t kind, std::string name, CRect rect)
+{
+    auto object = std::make_unique<CPageObject>();
+    object->kind = kind;
+    object->name = std::move(name);
+    object->rect = rect;
+    return AddObject(std::move(object));
+}
+
 bool CPage::DeleteObject(const CPageObject* object)
 {
     auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& held) { return held.get() == object; });

@@ -74,6 +74,9 @@ public:
     std::string MakeUniqueName(std::string_view base) const;
     // Appends an object (drawn in front of the others) and returns it.
     CPageObject& AddObject(std::unique_ptr<CPageObject> object);
+    // Appends a new object of this kind, name and rectangle, every other field as a fresh record
+    // has it.
+    CPageObject& AddObject(int32_t kind, std::string name, CRect rect);
     // Removes and deletes the object; false when it is not on this page.
     bool DeleteObject(const CPageObject* object);
     // Clears hover and capture references, the object counter and page value 1.

@@ -210,11 +210,7 @@ protected:
     CPageObject& AddObject(CPage& page, std::string name, SRect rect = SRect{10, 20, 110, 70},
                            int32_t kind = kKindText)
     {
-        auto object = std::make_unique<CPageObject>();
-        object->kind = kind;
-        object->name = std::move(name);
-        object->rect = rect;
-        return page.AddObject(std::move(object));
+        return page.AddObject(kind, std::move(name), rect);
     }
 
     // Compiles text without messages; the test fails when a line is rejected.

@@ -118,11 +118,7 @@ protected:
 
     CPageObject& Add(int32_t kind, std::string name, SRect rect)
     {
-        auto object = std::make_unique<CPageObject>();
-        object->kind = kind;
-        object->name = std::move(name);
-        object->rect = rect;
-        return page->AddObject(std::move(object));
+        return page->AddObject(kind, std::move(name), rect);
     }
     // An edit box with a plain black line border on white, growing with its text.
     CPageObject& AddEditBox(std::string name, SRect rect, std::string text = {})

@@ -118,11 +118,7 @@ public:
 
     CPageObject& Add(CPage& page, int32_t kind, std::string name, SRect rect)
     {
-        auto object = std::make_unique<CPageObject>();
-        object->kind = kind;
-        object->name = std::move(name);
-        object->rect = rect;
-        return page.AddObject(std::move(object));
+        return page.AddObject(kind, std::move(name), rect);
     }
 
     bool Run(std::string_view text)

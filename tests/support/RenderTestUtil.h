@@ -50,10 +50,7 @@ inline TColor PixelOf(const CPicture& p, int x, int y)
 
 inline CPageObject& Add(CPage& page, int kind, SRect rect)
 {
-    auto o = std::make_unique<CPageObject>();
-    o->kind = kind;
-    o->rect = rect;
-    return page.AddObject(std::move(o));
+    return page.AddObject(kind, {}, rect);
 }
 
 // Draws one object through the kind table onto a fresh canvas.

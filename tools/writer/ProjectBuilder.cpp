@@ -14,11 +14,7 @@ CProjectBuilder::CProjectBuilder()
 
 CPageObject& CProjectBuilder::AddObject(int32_t kind, std::string_view name, CRect rect, CPage* page)
 {
-    auto object = std::make_unique<CPageObject>();
-    object->kind = kind;
-    object->name = std::string(name);
-    object->rect = rect;
-    return (page ? *page : Page(0)).AddObject(std::move(object));
+    return (page ? *page : Page(0)).AddObject(kind, std::string(name), rect);
 }
 
 CPageObject& CProjectBuilder::AddObject(const CPageObject& object, CPage* page)
