@@ -122,24 +122,18 @@ std::optional<std::string> ReadHostFileIfPresent(const std::string& hostPath)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
     std::optional<std::string> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes = ReadToEnd(fd);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string text;
+        char buffer[16384];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                text.append(buffer, size_t(got));
+        if (got == 0)
+            bytes = std::move(text);
+    }
     ::close(fd);
     return bytes;
-}
-
-std::optional<std::string> ReadToEnd(int fd, size_t expectedSize)
-{
-    std::string text;
-    text.reserve(expectedSize);
-    char buffer[16384];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0)
-            text.append(buffer, size_t(got));
-    if (got != 0)
-        return std::nullopt;
-    return text;
 }
 
 }  // namespace qlx

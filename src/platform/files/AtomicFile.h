@@ -19,8 +19,4 @@ bool CopyHostFileAtomically(const std::string& from, const std::string& to);
 // not see.
 std::optional<std::string> ReadHostFileIfPresent(const std::string& hostPath);
 
-// Everything left to read from an open file (expectedSize only reserves room); none when a read
-// fails.
-std::optional<std::string> ReadToEnd(int fd, size_t expectedSize = 0);
-
 }  // namespace qlx

@@ -287,7 +287,15 @@ std::optional<std::string> ReadStore(const std::string& path, SFileIdentity& ide
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         identity = SFileIdentity::Of(info);
-        bytes = ReadToEnd(fd, size_t(info.st_size));
+        std::string text;
+        text.reserve(size_t(info.st_size));
+        char buffer[16384];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                text.append(buffer, size_t(got));
+        if (got == 0)
+            bytes = std::move(text);
     }
     return bytes;
 }
