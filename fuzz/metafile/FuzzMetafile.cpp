@@ -9,12 +9,6 @@
 
 using namespace qlx;
 
-// The font library keeps its caches until the process ends; they are not our leaks.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

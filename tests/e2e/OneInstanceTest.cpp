@@ -151,10 +151,6 @@ TEST_F(OneInstanceTest, StopSignalsEndTheRunThroughItsExitPath)
         {"headless with a time-out", {"--headless", "--log", "-", "--run-for", "100000000000", "--max-time",
                                       "1000000000000", "--timeout", "600"}, "page Looping"},
     };
-    // In the sanitizer build the players leave out what GLib keeps for the life of the process, as
-    // the test programs do (support/LeakSuppressions.cpp), so that their status is their own.
-    const QByteArray savedLeakOptions = qgetenv("LSAN_OPTIONS");
-    qputenv("LSAN_OPTIONS", "suppressions=" + QByteArray::fromStdString(WriteFile("lsan.supp", "leak:libglib-2.0.so\n")));
     for (const SMode& mode : modes) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(std::string(mode.name) + " " + std::to_string(signal));
@@ -177,7 +173,6 @@ TEST_F(OneInstanceTest, StopSignalsEndTheRunThroughItsExitPath)
             EXPECT_EQ(FilesBelow(runtime).join(' ').toStdString(), "");
         }
     }
-    qputenv("LSAN_OPTIONS", savedLeakOptions);
 }
 
 #endif
