@@ -1,5 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
+#include "platform/files/HostFileSystem.h"
+
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -117,23 +119,13 @@ bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_
 
 std::optional<std::string> ReadHostFileIfPresent(const std::string& hostPath)
 {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(hostPath);
     if (fd < 0)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string text;
-        char buffer[16384];
-        ssize_t got = 0;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-            if (got > 0)
-                text.append(buffer, size_t(got));
-        if (got == 0)
-            bytes = std::move(text);
-    }
+    std::string text;
+    const bool read = ReadToEnd(fd, text);
     ::close(fd);
-    return bytes;
+    return read ? std::optional<std::string>(std::move(text)) : std::nullopt;
 }
 
 }  // namespace qlx

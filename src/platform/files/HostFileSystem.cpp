@@ -316,11 +316,42 @@ int OpenRegularFileForReading(const std::string& hostPath)
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return -1;
     }
     // Reads of a regular file do not wait either way; clearing the flag keeps them plain.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+namespace {
+
+template <typename TBytes>
+bool AppendToEnd(int fd, TBytes& out, uint64_t maxBytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (out.size() + size_t(got) > maxBytes)
+            return false;
+        out.insert(out.end(), buffer, buffer + got);
+    }
+}
+
+} // namespace
+
+bool ReadToEnd(int fd, std::string& out, uint64_t maxBytes)
+{
+    return AppendToEnd(fd, out, maxBytes);
+}
+
+bool ReadToEnd(int fd, std::vector<uint8_t>& out, uint64_t maxBytes)
+{
+    return AppendToEnd(fd, out, maxBytes);
 }
 
 std::optional<std::vector<uint8_t>> CHostFileSystem::ReadFile(std::string_view windowsPath, uint64_t maxBytes) const
@@ -336,24 +367,7 @@ std::optional<std::vector<uint8_t>> CHostFileSystem::ReadFile(std::string_view w
     if (::fstat(fd, &info) == 0 && uint64_t(info.st_size) <= maxBytes) {
         std::vector<uint8_t> bytes;
         bytes.reserve(size_t(info.st_size));
-        uint8_t buffer[65536];
-        bool ok = true;
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            // The file may grow while it is read; the limit holds all the same.
-            if (bytes.size() + size_t(got) > maxBytes) {
-                ok = false;
-                break;
-            }
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-        if (ok)
+        if (ReadToEnd(fd, bytes, maxBytes))
             result = std::move(bytes);
     }
     ::close(fd);

@@ -33,9 +33,14 @@ struct SFolderEntry {
 };
 
 // Opens a host file for reading only when it is a regular file: the open itself never waits (on
-// a FIFO without a writer, say), and devices and folders are refused. -1 when it is not one or
-// cannot be opened; the caller closes the descriptor.
+// a FIFO without a writer, say), and devices and folders are refused. -1 when it is not one
+// (errno EINVAL) or cannot be opened (errno from the open: ENOENT when there is no such file);
+// the caller closes the descriptor.
 int OpenRegularFileForReading(const std::string& hostPath);
+// Appends what is left to read of an open file to `out`; false when a read fails or the bytes
+// would pass maxBytes (the file may grow while it is read).
+bool ReadToEnd(int fd, std::string& out, uint64_t maxBytes = UINT64_MAX);
+bool ReadToEnd(int fd, std::vector<uint8_t>& out, uint64_t maxBytes = UINT64_MAX);
 
 class CHostFileSystem {
 public:

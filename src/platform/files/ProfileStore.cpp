@@ -1,6 +1,7 @@
 #include "platform/files/ProfileStore.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/HostFileSystem.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -280,24 +281,18 @@ std::optional<SFileIdentity> IdentityOf(const std::string& path)
 std::optional<std::string> ReadStore(const std::string& path, SFileIdentity& identity, int& fd)
 {
     identity = {};
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-    std::optional<std::string> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        identity = SFileIdentity::Of(info);
-        std::string text;
-        text.reserve(size_t(info.st_size));
-        char buffer[16384];
-        ssize_t got = 0;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-            if (got > 0)
-                text.append(buffer, size_t(got));
-        if (got == 0)
-            bytes = std::move(text);
-    }
-    return bytes;
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    identity = SFileIdentity::Of(info);
+    std::string text;
+    text.reserve(size_t(info.st_size));
+    if (!ReadToEnd(fd, text))
+        return std::nullopt;
+    return text;
 }
 
 // Other running players may write the same store: each write reads, changes and replaces it

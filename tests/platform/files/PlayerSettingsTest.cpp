@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace qlx {
 namespace {
 
@@ -56,6 +58,13 @@ TEST(PlayerSettings, AMissingFileIsEmptyAndAFolderInItsPlaceIsReported)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("cannot be read"), std::string::npos);
     EXPECT_FALSE(notAFile.Write("system", "wine", "x"));
+
+    // A FIFO without a writer is refused at once instead of being waited on.
+    ASSERT_EQ(::mkfifo((folder / "fifo.conf").c_str(), 0600), 0);
+    CPlayerSettings fifo = CPlayerSettings::Load(folder / "fifo.conf", &warnings);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(fifo.Write("system", "wine", "x"));
 }
 
 TEST(PlayerSettings, TypedValuesFallBackToTheDefaultWhenTheTextIsNotOfTheType)
