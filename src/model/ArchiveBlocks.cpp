@@ -36,9 +36,17 @@ bool PixelBytesFor(CArchiveReader& archive, int64_t width, int64_t height, int64
     return false;
 }
 
-// The pixel buffer, once the load's expansion budget holds it.
+bool BuildsPictures(const CArchiveReader& archive)
+{
+    return archive.Options().buildPictures;
+}
+
+// The pixel buffer, once the load's expansion budget holds it. A load that only checks pictures
+// takes the bytes from the budget all the same and makes no buffer.
 bool AllocatePicture(CArchiveReader& archive, CPicture& picture, int32_t width, int32_t height)
 {
+    if (!BuildsPictures(archive))
+        return archive.Reserve(uint64_t(int64_t(width) * height * 3));
     if (!archive.Reserve(uint64_t(int64_t(width) * height * 3)))
         return false;
     picture.width = width;
@@ -60,6 +68,10 @@ bool ReadPixels(CArchiveReader& archive, int32_t width, int32_t height, CPicture
     }
     if (!AllocatePicture(archive, picture, width, height))
         return false;
+    if (!BuildsPictures(archive)) {
+        archive.Take(size_t(bytes));
+        return !archive.Failed();
+    }
     archive.ReadBytes(picture.rgb.data(), picture.rgb.size());
     return !archive.Failed();
 }
@@ -88,7 +100,9 @@ bool ReadZlibPixels(CArchiveReader& archive, uint32_t packedBytes, int32_t width
     } else {
         if (!AllocatePicture(archive, picture, width, height))
             return false;
-        if (!InflateExactly(packed, picture.rgb))
+        // Whether the stream expands to the picture changes that picture and a report, never
+        // the load.
+        if (BuildsPictures(archive) && !InflateExactly(packed, picture.rgb))
             archive.Report(kMsgUncompress);
     }
     picture.storage = EPictureStorage::Zlib;
@@ -101,6 +115,16 @@ bool ReadJpegPixels(CArchiveReader& archive, uint32_t streamBytes, CPicture& pic
     if (archive.Failed())
         return false;
     const bool keep = archive.Options().keepStoredPictures;
+    if (!BuildsPictures(archive)) {
+        // Only a stream that decodes takes its frame from the budget; which ones do is not known
+        // here, so their frames are set aside as the budget's unsure part.
+        if (const std::optional<int64_t> frame = JpegFrameBytes(stream); frame && *frame <= kMaxPictureBytes)
+            archive.ReserveUnsure(*frame);
+        picture.storage = EPictureStorage::Jpeg;
+        if (keep)
+            picture.storedJpeg.assign(stream.begin(), stream.end());
+        return !archive.Failed();
+    }
     // A frame beyond the budget gets no memory, as one beyond the format's limit does.
     if (!DecodeJpeg(stream, picture, std::min(kMaxPictureBytes, archive.ExpansionLeft())) ||
         !archive.Reserve(picture.rgb.size())) {

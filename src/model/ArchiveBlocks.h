@@ -44,5 +44,9 @@ bool InflateExactly(std::span<const uint8_t> packed, std::span<uint8_t> out);
 // picture cleared, on a broken stream, one whose pixels exceed maxBytes, or one whose frame is far
 // larger than its bytes could describe.
 bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes = kMaxPictureBytes);
+// The bytes of the frame DecodeJpeg makes of a stream, from its header alone (whatever maxBytes);
+// none when DecodeJpeg refuses the stream before decoding it. Whether the rest of the stream
+// decodes is not looked at.
+std::optional<int64_t> JpegFrameBytes(std::span<const uint8_t> jpeg);
 
 } // namespace qlx

@@ -103,8 +103,30 @@ bool CArchiveReader::Reserve(uint64_t bytes)
         Fail(kMsgOutOfMemory);
         return false;
     }
+    if (bytes > uint64_t(m_context->expansionLeft - m_context->expansionUnsure)) {
+        Undecided();
+        return false;
+    }
     m_context->expansionLeft -= int64_t(bytes);
     return true;
+}
+
+void CArchiveReader::ReserveUnsure(int64_t bytes)
+{
+    if (m_context->failed || bytes > m_context->expansionLeft)
+        return;   // a frame beyond the budget is refused whichever streams decode
+    if (bytes > m_context->expansionLeft - m_context->expansionUnsure) {
+        Undecided();
+        return;
+    }
+    m_context->expansionUnsure += bytes;
+}
+
+void CArchiveReader::Undecided()
+{
+    m_context->failed = true;
+    m_context->undecided = true;
+    m_context->failure = "whether the project loads depends on pictures that were not decoded";
 }
 
 int32_t CArchiveReader::ReadInt()

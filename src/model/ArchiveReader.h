@@ -40,6 +40,13 @@ struct CReadContext {
     bool ranOutAtFileEnd = false;
     // What the load's expanded buffers may still take (see ExpansionBudgetFor).
     int64_t expansionLeft = kMaxLoadExpansion;
+    // A load that checks pictures without decoding them (CLoadOptions::buildPictures off) does
+    // not know which JPEG streams decode, and only those take their frames from the budget: the
+    // frames of the streams that pass their header are this unsure part of what is left. When
+    // the budget would decide the load one way or the other depending on them, the load stops,
+    // undecided.
+    int64_t expansionUnsure = 0;
+    bool undecided = false;
 };
 
 class CArchiveReader {
@@ -84,6 +91,8 @@ public:
     // Takes bytes from the load's expansion budget before a buffer of that size is made; when the
     // budget cannot hold them the load fails with the out-of-memory message.
     bool Reserve(uint64_t bytes);
+    // The frame of a JPEG stream that was not decoded: what the budget would take if it decodes.
+    void ReserveUnsure(int64_t bytes);
     int64_t ExpansionLeft() const { return m_context->expansionLeft; }
 
     CReadContext& Context() { return *m_context; }
@@ -92,6 +101,7 @@ public:
 
 private:
     bool Need(size_t n);   // fails with the end-of-data message when fewer than n bytes are left
+    void Undecided();      // stops a load that checks pictures only (see CReadContext)
 
     std::span<const uint8_t> m_data;
     size_t m_pos = 0;

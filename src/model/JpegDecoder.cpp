@@ -19,6 +19,42 @@ constexpr int kRowBatch = 16;
 constexpr int64_t kMaxExpansion = 2048;
 constexpr int64_t kExpansionSlack = 4096;
 
+// Reads the header of the stream into info (made, not yet read) and works out the RGB frame the
+// decoder makes of it, before the decoder allocates anything of its own for the frame: its bytes,
+// or -1 when the stream is refused there (no header, not three colours, a frame far larger than
+// the stream could fill). Fatal errors jump to the caller's setjmp.
+int64_t ReadFrameHeader(jpeg_decompress_struct& info, std::span<const uint8_t> jpeg)
+{
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return -1;
+    info.out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(&info);
+    const int64_t bytes = int64_t(info.output_width) * info.output_height * 3;
+    if (bytes <= 0 || info.output_components != 3 || bytes > int64_t(jpeg.size()) * kMaxExpansion + kExpansionSlack)
+        return -1;
+    return bytes;
+}
+
+// The frame's bytes by its header alone, -1 when refused.
+int64_t FrameBytesOf(std::span<const uint8_t> jpeg)
+{
+    if (jpeg.empty())
+        return -1;
+    jpeg_decompress_struct info;
+    SJpegErrors errors;
+    info.err = UseJpegErrors(errors);
+    errors.base.output_message = OnJpegMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return -1;
+    }
+    jpeg_create_decompress(&info);
+    const int64_t bytes = ReadFrameHeader(info, jpeg);
+    jpeg_destroy_decompress(&info);
+    return bytes;
+}
+
 // The decode itself; on failure the picture may hold a part of the frame.
 bool DecodeInto(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
 {
@@ -33,17 +69,8 @@ bool DecodeInto(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxByt
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    info.out_color_space = JCS_RGB;
-    // Check the size before the decoder allocates anything of its own for the frame.
-    jpeg_calc_output_dimensions(&info);
-    const int64_t bytes = int64_t(info.output_width) * info.output_height * 3;
-    if (bytes <= 0 || bytes > maxBytes || info.output_components != 3 ||
-        bytes > int64_t(jpeg.size()) * kMaxExpansion + kExpansionSlack) {
+    const int64_t bytes = ReadFrameHeader(info, jpeg);
+    if (bytes < 0 || bytes > maxBytes) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -72,6 +99,12 @@ bool DecodeInto(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxByt
 }
 
 } // namespace
+
+std::optional<int64_t> JpegFrameBytes(std::span<const uint8_t> jpeg)
+{
+    const int64_t bytes = FrameBytesOf(jpeg);
+    return bytes < 0 ? std::nullopt : std::optional<int64_t>(bytes);
+}
 
 bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
 {

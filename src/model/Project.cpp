@@ -138,6 +138,7 @@ CProjectLoadResult LoadProject(std::span<const uint8_t> data, const CLoadOptions
     }
     ok = ok && !context.failed;
     result.ok = ok;
+    result.picturesUndecided = context.undecided;
     result.messages = std::move(context.messages);
     if (!ok) {
         result.error = context.failure.empty() ? std::string(kMsgEndOfData) : context.failure;

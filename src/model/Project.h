@@ -47,6 +47,16 @@ struct CLoadOptions {
     bool applyCorrections = true;
     // Keep each JPEG picture's stored stream beside its pixels (CPicture::storedJpeg).
     bool keepStoredPictures = false;
+    // False: every stored picture's record is read and checked as for a full load (its sizes,
+    // storage method and stream size, that its bytes are all there, the budget its pixels take),
+    // but its stream is not decoded and no pixels are made: the picture stays empty. A stream
+    // whose contents do not decode never stops a load (the player shows "Uncompress failed" and
+    // leaves that picture empty), so whether a project loads, and why not, is the same either
+    // way; only those reports of streams that do not decode are left out. One thing a stream's
+    // contents do change: a JPEG frame takes from the load's budget only when it decodes. Where
+    // that decides whether the load runs out of its budget, the load stops undecided
+    // (CProjectLoadResult::picturesUndecided). For tools that read a project's structure only.
+    bool buildPictures = true;
     // Folder and drive of the player executable, given to every page.
     std::string sourceFolder;
     std::string sourceDrive;
@@ -67,6 +77,9 @@ struct CProjectLoadResult {
     std::optional<size_t> truncatedAt;
     int32_t version = 0;             // as the magic gives it (above 30 is read as 30)
     bool packed = false;             // the record was inside a packed outer layer
+    // Pictures were only checked, and whether the project loads depends on which of their
+    // streams decode: not ok, and only a load that builds the pictures can tell.
+    bool picturesUndecided = false;
     CProjectSettings settings;
     // Null when the load failed: nothing half-read stays.
     std::unique_ptr<CPageManager> pageManager;

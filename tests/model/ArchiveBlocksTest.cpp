@@ -300,3 +300,59 @@ TEST(MetafileRecord, KeepsHeaderAndBits)
     EXPECT_FALSE(ReadMetafileRecord(reader).has_value());
     EXPECT_TRUE(reader.AtEnd());
 }
+
+// Only a JPEG stream that decodes takes its frame from the load's budget, and a load that checks
+// pictures without decoding them cannot tell which do: where that decides whether a later buffer
+// fits, it stops undecided instead of guessing; everywhere else it decides as the full load does.
+TEST(PictureLimits, CheckedJpegFramesAreAnUnsurePartOfTheBudget)
+{
+    constexpr int64_t kFrame = 16 * 16 * 3, kRaw = 8 * 8 * 3;
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(EncodeJpeg(SolidPicture(16, 16, 0x336699), 90, good));
+    // The same stream with a second frame header where its end marker stood: its header reads,
+    // its decode fails.
+    std::vector<uint8_t> broken(good.begin(), good.end() - 2);
+    for (uint8_t b : {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00})
+        broken.push_back(b);
+    CPicture scratch;
+    ASSERT_FALSE(DecodeJpeg(broken, scratch));
+    ASSERT_EQ(JpegFrameBytes(broken), kFrame);
+    ASSERT_EQ(JpegFrameBytes(good), kFrame);
+
+    // A JPEG object image, then a raw one.
+    auto outcome = [&](const std::vector<uint8_t>& jpeg, int64_t budget, bool build) {
+        CArchiveWriter writer;
+        writer.WriteInt(1);
+        writer.WriteSize(uint32_t(jpeg.size()));
+        writer.WriteBytes(jpeg);
+        writer.WriteInt(2);
+        writer.WriteBytes(std::vector<uint8_t>(size_t(kRaw), 0x40));
+        CLoadOptions options;
+        options.buildPictures = build;
+        CReadContext context;
+        context.options = &options;
+        context.expansionLeft = budget;
+        CArchiveReader reader(writer.Bytes(), context);
+        CPicture first, second;
+        ReadImageBody(reader, 16, 16, first) && ReadImageBody(reader, 8, 8, second);
+        return context.undecided ? std::string("undecided") : context.failed ? context.failure : std::string("reads");
+    };
+    const std::string kOutOfMemory(kMsgOutOfMemory);
+    const struct {
+        const char* name;
+        int64_t budget;
+        std::string good, broken, checked;
+    } cases[] = {
+        {"room for both", kFrame + kRaw, "reads", "reads", "reads"},
+        {"room for the raw one only once the JPEG takes none", kFrame + kRaw - 1, kOutOfMemory, "reads", "undecided"},
+        {"the frame beyond the budget, the raw one within it", kFrame - 1, "reads", "reads", "reads"},
+        {"room for neither", kRaw - 1, kOutOfMemory, kOutOfMemory, kOutOfMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome(good, c.budget, true), c.good);
+        EXPECT_EQ(outcome(broken, c.budget, true), c.broken);
+        EXPECT_EQ(outcome(good, c.budget, false), c.checked);
+        EXPECT_EQ(outcome(broken, c.budget, false), c.checked);
+    }
+}

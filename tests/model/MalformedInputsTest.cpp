@@ -263,3 +263,109 @@ TEST(MalformedInputs, FilesFoundByFuzzing)
     }
     EXPECT_EQ(seen.size(), expected.size()) << "every file of the table is in the folder";
 }
+
+namespace {
+
+// Every stored form of a picture: page pictures plain, raw, zlib and JPEG; object pictures plain,
+// by each method, and the fourth picture.
+CProjectBuilder ProjectOfEveryPictureForm()
+{
+    CProjectBuilder project;
+    const EPictureStorage forms[] = {EPictureStorage::Plain, EPictureStorage::Raw, EPictureStorage::Zlib,
+                                     EPictureStorage::Jpeg};
+    for (size_t i = 0; i < std::size(forms); ++i) {
+        CPage& page = i == 0 ? project.Page(0) : project.AddPage("P" + std::to_string(i));
+        page.hasPicture = true;
+        page.picture = SolidPicture(8, 8, 0x204080 * uint32_t(i + 1), forms[i]);
+    }
+    CPageObject& bitmap = project.AddObject(kKindBitmap, "Pictures", {0, 0, 8, 8});
+    for (int i = 0; i < 4; ++i)
+        bitmap.pictures[i] = SolidPicture(8, 8, 0x102030 * uint32_t(i + 1), forms[3 - i]);
+    // An old Video record keeps a mask as picture 3 that the load expands.
+    CPageObject& video = project.AddObject(kKindVideo, "Video", {0, 0, 4, 4});
+    video.pictures[2] = SolidPicture(4, 4, 0x00FF00, EPictureStorage::Zlib);
+    return project;
+}
+
+CLoadOptions CheckingPicturesOnly()
+{
+    CLoadOptions options;
+    options.buildPictures = false;
+    return options;
+}
+
+// The load result apart from the reports of picture streams that do not decode, which only a load
+// that decodes them can give.
+std::string Verdict(const CProjectLoadResult& r)
+{
+    std::string text = (r.ok ? "loads" : "fails: " + r.error) + ", version " + std::to_string(r.version) +
+                       (r.silentFailure ? ", silent" : "") +
+                       (r.truncatedAt ? ", cut at " + std::to_string(*r.truncatedAt) : "") + ", messages";
+    for (const std::string& message : r.messages)
+        if (message != kMsgUncompress)
+            text += " | " + message;
+    return text;
+}
+
+} // namespace
+
+// Checking each picture's record and stream without making its pixels decides every load as the
+// player's own load does: the same success or failure, with the same message, for every single
+// byte changed and every cut of a project that holds every picture form.
+TEST(MalformedInputs, CheckingPicturesDecidesEveryLoadAsBuildingThem)
+{
+    for (int version : {30, 22}) {
+        CWriteOptions write;
+        write.version = version;
+        const std::vector<uint8_t> bytes = ProjectOfEveryPictureForm().Build(write);
+        ASSERT_FALSE(bytes.empty());
+        int failed = 0, undecoded = 0;
+        auto compare = [&](std::span<const uint8_t> damaged, const std::string& what) {
+            const CProjectLoadResult built = LoadProject(damaged);
+            EXPECT_EQ(Verdict(LoadProject(damaged, CheckingPicturesOnly())), Verdict(built))
+                << "version " << version << ", " << what;
+            failed += !built.ok;
+            undecoded += built.ok && std::count(built.messages.begin(), built.messages.end(), kMsgUncompress) > 0;
+        };
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            for (uint8_t flip : {uint8_t(0xFF), uint8_t(0x01)}) {
+                std::vector<uint8_t> damaged = bytes;
+                damaged[at] ^= flip;
+                compare(damaged, "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+            }
+        }
+        // Both kinds of damage are among them: records that stop the load, and streams that only
+        // leave their picture empty.
+        EXPECT_GT(failed, 0);
+        EXPECT_GT(undecoded, 0);
+        for (size_t length = 0; length < bytes.size(); ++length)
+            compare(std::span(bytes.data(), length), "cut at " + std::to_string(length));
+    }
+}
+
+TEST(MalformedInputs, CheckedPicturesStayEmptyAndStreamsThatDoNotDecodeGoUnreported)
+{
+    const std::vector<uint8_t> bytes = ProjectOfEveryPictureForm().Build();
+    const CProjectLoadResult checked = LoadProject(bytes, CheckingPicturesOnly());
+    ASSERT_TRUE(checked.ok) << checked.error;
+    for (const auto& page : checked.pageManager->pages) {
+        EXPECT_TRUE(page->picture.Empty()) << page->name;
+        for (const auto& object : page->objects)
+            for (const CPicture& picture : object->pictures)
+                EXPECT_TRUE(picture.Empty()) << object->name;
+    }
+    EXPECT_EQ(checked.pageManager->pages[3]->picture.storage, EPictureStorage::Jpeg);
+
+    // A zlib stream that does not expand is reported; only the player's load, which decodes it,
+    // can tell.
+    std::vector<uint8_t> damaged = bytes;
+    const size_t stream = After(damaged, int32_t(kZlibPictureMarker)) + 4;
+    damaged[stream] ^= 0x55;
+    damaged[stream + 1] ^= 0x55;
+    const CProjectLoadResult built = LoadProject(damaged);
+    ASSERT_TRUE(built.ok);
+    EXPECT_EQ(built.messages, std::vector<std::string>{std::string(kMsgUncompress)});
+    const CProjectLoadResult damagedChecked = LoadProject(damaged, CheckingPicturesOnly());
+    ASSERT_TRUE(damagedChecked.ok);
+    EXPECT_TRUE(damagedChecked.messages.empty());
+}
