@@ -63,15 +63,11 @@ void CArchiveReader::Report(std::string_view message)
         m_context->messages.emplace_back(message);
 }
 
-bool CArchiveReader::Need(size_t n)
+bool CArchiveReader::NeedFails()
 {
-    if (m_context->failed)
-        return false;
-    if (Remaining() < n) {
+    if (!m_context->failed)
         RanOut();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void CArchiveReader::RanOut()
@@ -127,32 +123,6 @@ void CArchiveReader::Undecided()
     m_context->failed = true;
     m_context->undecided = true;
     m_context->failure = "whether the project loads depends on pictures that were not decoded";
-}
-
-int32_t CArchiveReader::ReadInt()
-{
-    return static_cast<int32_t>(ReadSize());
-}
-
-uint32_t CArchiveReader::ReadSize()
-{
-    if (!Need(4))
-        return 0;
-    const uint8_t* p = m_data.data() + m_pos;
-    m_pos += 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-bool CArchiveReader::ReadFlag()
-{
-    return ReadInt() != 0;
-}
-
-uint8_t CArchiveReader::ReadByte()
-{
-    if (!Need(1))
-        return 0;
-    return m_data[m_pos++];
 }
 
 bool CArchiveReader::ReadByteFlag()

@@ -57,10 +57,24 @@ public:
     CArchiveReader(const CArchiveReader&) = delete;
     CArchiveReader& operator=(const CArchiveReader&) = delete;
 
-    int32_t ReadInt();
-    uint32_t ReadSize();
-    bool ReadFlag();
-    uint8_t ReadByte();
+    // The reads of the fixed-size values that make up most of a project are inline: a project
+    // holds tens of thousands of them.
+    int32_t ReadInt() { return static_cast<int32_t>(ReadSize()); }
+    uint32_t ReadSize()
+    {
+        if (!Need(4))
+            return 0;
+        const uint8_t* p = m_data.data() + m_pos;
+        m_pos += 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    bool ReadFlag() { return ReadInt() != 0; }
+    uint8_t ReadByte()
+    {
+        if (!Need(1))
+            return 0;
+        return m_data[m_pos++];
+    }
     bool ReadByteFlag();
     double ReadReal();
     uint32_t ReadColour();
@@ -100,8 +114,12 @@ public:
     bool ApplyCorrections() const;
 
 private:
-    bool Need(size_t n);   // fails with the end-of-data message when fewer than n bytes are left
-    void Undecided();      // stops a load that checks pictures only (see CReadContext)
+    // Fails with the end-of-data message when fewer than n bytes are left.
+    bool Need(size_t n) { return (!m_context->failed && Remaining() >= n) || NeedFails(); }
+    // Need's answer when the archive has failed or the bytes are not there: false, and the
+    // end-of-data failure unless another came first.
+    bool NeedFails();
+    void Undecided();   // stops a load that checks pictures only (see CReadContext)
 
     std::span<const uint8_t> m_data;
     size_t m_pos = 0;
