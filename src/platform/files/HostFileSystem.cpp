@@ -45,17 +45,6 @@ bool EntryExists(const std::string& hostPath)
     return fs::exists(fs::symlink_status(hostPath, ec));
 }
 
-std::vector<std::string> NamesIn(const std::string& hostFolder)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
-    // The host lists in no stable order; sorted, every look-up below picks the same entry.
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -162,15 +151,48 @@ bool CHostFileSystem::EnsureSystemFolders() const
 
 namespace {
 
+// The names of a host folder: from the kept listings when there are some, else from the host.
+class CFolderNames {
+public:
+    CFolderNames(const std::string& folder, CFolderListings* listings)
+        : m_folder(folder), m_kept(listings ? &listings->Of(folder) : nullptr)
+    {
+    }
+
+    // Whether the folder holds an entry of exactly this name.
+    bool Has(const std::string& name) const
+    {
+        // A listing that broke off cannot tell; the host can (a folder one may enter but not list).
+        if (m_kept && m_kept->complete)
+            return m_kept->Contains(name);
+        return EntryExists(JoinHost(m_folder, name));
+    }
+
+    const std::vector<std::string>& Names()
+    {
+        if (m_kept)
+            return m_kept->names;
+        if (!m_listed)
+            m_listed = ListHostFolder(m_folder);
+        return m_listed->names;
+    }
+
+private:
+    const std::string& m_folder;
+    const SHostFolderNames* m_kept;
+    std::optional<SHostFolderNames> m_listed;
+};
+
 // The host entry of folder that the Windows name (bytes in the code page) stands for: the exact
 // name, else a name that differs in letter case only, else an entry whose 8.3 short name it is.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& windowsName,
-                                     const CCodePage& codePage)
+                                     const CCodePage& codePage, CFolderListings* listings)
 {
     const std::string utf8 = codePage.ToUtf8(windowsName);
-    if (EntryExists(JoinHost(folder, utf8)))
+    CFolderNames folderNames(folder, listings);
+    if (folderNames.Has(utf8))
         return utf8;
-    const std::vector<std::string> names = NamesIn(folder);
+    const std::vector<std::string>& names = folderNames.Names();
     const QString wanted = codePage.ToUnicode(windowsName);
     for (const std::string& name : names)
         if (FromUtf8(name).compare(wanted, Qt::CaseInsensitive) == 0)
@@ -201,11 +223,13 @@ bool HasWindowsSpelling(const std::string& utf8, const CCodePage& codePage)
     return true;
 }
 
-std::string WindowsNameOf(const std::string& folder, const std::string& utf8, const CCodePage& codePage)
+std::string WindowsNameOf(const std::string& folder, const std::string& utf8, const CCodePage& codePage,
+                          CFolderListings* listings)
 {
     if (HasWindowsSpelling(utf8, codePage))
         return codePage.FromUtf8(utf8);
-    const std::vector<std::string> names = NamesIn(folder);
+    CFolderNames folderNames(folder, listings);
+    const std::vector<std::string>& names = folderNames.Names();
     const auto at = std::find(names.begin(), names.end(), utf8);
     if (at == names.end())
         return MakeShortName(utf8, 1, codePage);
@@ -229,7 +253,7 @@ std::optional<std::string> CHostFileSystem::ToHost(std::string_view windowsPath)
     for (const std::string& component : path->components) {
         std::optional<std::string> found;
         if (resolving)
-            found = FindEntry(host, component, m_codePage);
+            found = FindEntry(host, component, m_codePage, m_listings.get());
         // Past the first name that does not exist, the rest is kept as written.
         resolving = found.has_value();
         host = JoinHost(host, found ? *found : m_codePage.ToUtf8(component));
@@ -268,7 +292,7 @@ std::optional<std::string> CHostFileSystem::ToWindows(std::string_view hostPath)
         if (name.empty())
             continue;
         windows += '\\';
-        windows += WindowsNameOf(folder, name, m_codePage);
+        windows += WindowsNameOf(folder, name, m_codePage, m_listings.get());
         folder = JoinHost(folder, name);
     }
     if (windows.size() == 2)

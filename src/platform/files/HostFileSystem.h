@@ -12,10 +12,12 @@
 
 #include "platform/CodePage.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FolderListings.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +66,11 @@ public:
     char MapCdDrive(std::string hostFolder);
     // The host folder of a drive, or none when the drive is not mapped.
     std::optional<std::string> DriveRoot(char letter) const;
+
+    // Look-ups answer from listings kept in listings (which copies of this object share) instead
+    // of asking the host each time; null asks the host again for every look-up, as the player
+    // always does. See FolderListings.h for what that costs in freshness.
+    void KeepFolderListings(std::shared_ptr<CFolderListings> listings) { m_listings = std::move(listings); }
 
     // Relative paths are taken against this absolute Windows path. Setting it fails (and keeps the
     // old one) when the path does not name an existing folder.
@@ -135,6 +142,7 @@ private:
     std::array<SDrive, 26> m_drives;
     std::string m_currentDirectory = "C:\\";
     mutable bool m_systemFoldersMade = false;
+    std::shared_ptr<CFolderListings> m_listings;
 };
 
 }  // namespace qlx

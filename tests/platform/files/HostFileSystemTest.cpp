@@ -138,6 +138,44 @@ TEST_F(HostFileSystem, HostNamesWithoutAWindowsSpellingGoByTheirShortName)
     EXPECT_EQ(files.ReadFile(question), std::vector<uint8_t>({'q'}));
 }
 
+// A file system that keeps its folder listings (as a scan does) answers every look-up as one that
+// asks the host each time: exact names first, then letter case ignored, then short names.
+TEST_F(HostFileSystem, KeptFolderListingsAnswerAsTheHostDoes)
+{
+    drive.MakeFile("Game/Data/Intro Page.BMP");
+    drive.MakeFile("readme.txt");
+    drive.MakeFile("README.TXT");
+    drive.MakeFile("Readme.Txt");
+    drive.MakeFile("Project Files/Project One.qxd");
+    drive.MakeFile("Project Files/Project Two.qxd");
+    drive.MakeFile("Projects/Readme.txt");
+    drive.MakeFile("what?.txt");
+    CHostFileSystem kept = files;
+    kept.KeepFolderListings(std::make_shared<CFolderListings>());
+    const char* const paths[] = {
+        "C:\\Game\\Data\\Intro Page.BMP", "C:\\GAME\\data\\intro page.bmp", "C:\\game\\data\\New File.txt",
+        "C:\\game\\Missing\\data\\x.txt", "C:\\README.TXT", "C:\\readme.txt", "C:\\ReadMe.txt",
+        "C:\\PROJEC~1\\PROJEC~2.QXD", "C:\\Project Files\\projec~1.qxd", "C:\\PROJEC~1\\PROJEC~3.QXD",
+        "C:\\PROJEC~2\\README.TXT", "C:\\projects\\readme.txt", "C:\\WHAT_~1.TXT",
+        // A file taken for a folder: no listing, and nothing below it.
+        "C:\\readme.txt\\inside.txt", "C:\\Game", "C:\\",
+    };
+    // Twice: the second round answers from what the first listed.
+    for (int round = 0; round < 2; ++round) {
+        for (const char* path : paths) {
+            SCOPED_TRACE(path);
+            EXPECT_EQ(kept.ToHost(path), files.ToHost(path));
+            EXPECT_EQ(kept.IsFile(path), files.IsFile(path));
+            EXPECT_EQ(kept.IsFolder(path), files.IsFolder(path));
+        }
+        EXPECT_EQ(*kept.ToWindows(drive / "what?.txt"), "C:\\WHAT_~1.TXT");
+    }
+    // What was listed stays as it was: a file made since is new only to a look-up that asks the host.
+    drive.MakeFile("Game/Data/Later.txt");
+    EXPECT_TRUE(files.IsFile("C:\\game\\data\\later.txt"));
+    EXPECT_FALSE(kept.IsFile("C:\\game\\data\\later.txt"));
+}
+
 TEST_F(HostFileSystem, RelativePathsFollowTheCurrentDirectory)
 {
     drive.MakeFile("Game/data/a.txt", "A");

@@ -1,0 +1,40 @@
+#pragma once
+
+// The names in host folders, each folder listed once and then kept. A host file system given one
+// (CHostFileSystem::KeepFolderListings) answers its look-ups from these listings: whether the exact
+// name is there, the name that differs in letter case only, the long name of a short name, instead
+// of looking at the host for every name and listing a folder again for every name it does not find
+// at once. The answers are those the host gave when each folder was first listed and never follow
+// later changes, so a set of listings is for one piece of work over a tree that stays as it is
+// meanwhile (a scan of a collection), never for the player itself. Safe to share between threads.
+
+#include "platform/SharedAnswers.h"
+
+#include <string>
+#include <vector>
+
+namespace qlx {
+
+// The names of one host folder as the host lists them, UTF-8, sorted by their bytes, without "."
+// and "..". When the listing broke off (or the folder could not be opened at all) it holds the
+// names read until then and is not complete.
+struct SHostFolderNames {
+    std::vector<std::string> names;
+    bool complete = false;
+
+    // Only a complete listing can say a name is not there.
+    bool Contains(const std::string& name) const;
+};
+
+SHostFolderNames ListHostFolder(const std::string& hostFolder);
+
+class CFolderListings {
+public:
+    // The listing of hostFolder, made on the first call for it; it lives as long as this object.
+    const SHostFolderNames& Of(const std::string& hostFolder);
+
+private:
+    CSharedAnswers<SHostFolderNames> m_folders;
+};
+
+}  // namespace qlx
