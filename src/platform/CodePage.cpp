@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <charconv>
 
 namespace qlx {
@@ -36,6 +37,11 @@ int NumberOf(std::string_view lowerName)
     if (ec != std::errc() || end != lowerName.data() + lowerName.size() || number <= 0)
         return 0;
     return number;
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // -1 when the character has no byte in the table's code page.
@@ -124,7 +130,8 @@ std::string CCodePage::FromUnicode(const QString& text) const
 
 std::string CCodePage::ToUtf8(std::string_view bytes) const
 {
-    if (m_number == kUtf8)
+    // The single-byte pages keep ASCII as it is, and most texts are nothing else.
+    if (m_number == kUtf8 || (m_table && IsAscii(bytes)))
         return std::string(bytes);
     const QByteArray utf8 = ToUnicode(bytes).toUtf8();
     return std::string(utf8.constData(), size_t(utf8.size()));
@@ -132,7 +139,7 @@ std::string CCodePage::ToUtf8(std::string_view bytes) const
 
 std::string CCodePage::FromUtf8(std::string_view utf8) const
 {
-    if (m_number == kUtf8)
+    if (m_number == kUtf8 || (m_table && IsAscii(utf8)))
         return std::string(utf8);
     return FromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
