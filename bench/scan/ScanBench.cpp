@@ -1,18 +1,22 @@
 // The scanner of qxd scan (folder walk, load on the scanner's threads, counts, every named file
-// resolved with the player's look-ups, the machine probes, the text and JSON reports) over 200 projects made at run time in
-// 20 folders, against reading the bytes of the same files once. Each project has 12 pages of
-// texts, buttons, pictures and scripts and names a dozen files, some in other letter cases than
-// on disc, some missing, some by short name. Thumbnails are left out: they are the player's
-// time, not the scanner's. The fastest of several rounds counts. Prints, last:
+// resolved with the player's look-ups, the machine probes, the text and JSON reports) over 200
+// projects made at run time in 20 folders, against reading the bytes of the same files once. Each
+// project has 12 pages of texts, buttons, pictures and scripts and names a dozen files, some in
+// other letter cases than on disc, some missing, some by short name. Thumbnails are left out: they
+// are the player's time, not the scanner's. The fastest of several rounds counts; the slowest is
+// shown beside it, and the phases of a scan on one thread below, to show where the time goes.
+// Prints, last:
 //   ratio scan_vs_read VALUE      (goal at most 3)
 
 #include "scan/CollectionScanner.h"
 #include "scan/FolderWalk.h"
 #include "scan/MachineProbes.h"
 #include "scan/ReportWriters.h"
+#include "Qxd.h"
 #include "writer/ProjectBuilder.h"
 
 #include "model/PageObject.h"
+#include "model/Project.h"
 #include "platform/files/PlayerSettings.h"
 #include "script/CommandTable.h"
 
@@ -102,6 +106,49 @@ size_t ReadAll(const std::vector<std::string>& files)
     return total;
 }
 
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+struct SScanRound {
+    double walk = 0, scan = 0, reports = 0;
+    scan::SScanResult result;
+    size_t reportSize = 0;
+};
+
+// threads: 0 as qxd scan takes them.
+SScanRound Scan(const fs::path& root, unsigned threads)
+{
+    SScanRound round;
+    auto start = std::chrono::steady_clock::now();
+    scan::CMachineProbes probes(CPlayerSettings(), {});
+    const CHostFileSystem hostFiles = CHostFileSystem::CreateDefault();
+    const std::vector<scan::SScanItem> items = scan::ScanItemsOf(scan::FindProjectFiles(root.string()).files, root.string());
+    round.walk = Since(start);
+    round.result.projects = scan::ScanCollection(items, hostFiles, probes, threads);
+    round.scan = Since(start) - round.walk;
+    const auto reports = std::chrono::steady_clock::now();
+    round.reportSize = scan::TextReport(round.result).size() + scan::JsonReport(round.result).size();
+    round.reports = Since(reports);
+    return round;
+}
+
+// Reading and loading every project as the scanner does it, on one thread.
+double LoadAll(const std::vector<std::string>& files)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CLoadOptions options;
+    options.buildPictures = false;
+    for (const std::string& path : files) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!qxd::ReadHostFile(path, bytes, error) || !LoadProject(bytes, options).ok)
+            std::fprintf(stderr, "%s does not load\n", path.c_str());
+    }
+    return Since(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,34 +160,39 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     MakeCollection(root, files);
 
-    double readBest = 1e9, scanBest = 1e9;
+    double readBest = 1e9, scanBest = 1e9, scanWorst = 0;
+    SScanRound one;
+    double loadBest = 1e9;
     size_t bytes = 0, named = 0;
     for (int round = 0; round < kRounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         bytes = ReadAll(files);
-        readBest = std::min(readBest, Seconds(std::chrono::steady_clock::now() - start));
+        readBest = std::min(readBest, Since(start));
 
         start = std::chrono::steady_clock::now();
-        scan::CMachineProbes probes(CPlayerSettings(), {});
-        const CHostFileSystem hostFiles = CHostFileSystem::CreateDefault();
-        std::vector<scan::SScanItem> items;
-        for (const std::string& path : scan::FindProjectFiles(root.string()).files)
-            items.push_back({path, fs::relative(path, root).string()});
-        scan::SScanResult result;
-        result.projects = scan::ScanCollection(items, hostFiles, probes);
-        const size_t reportSize = scan::TextReport(result).size() + scan::JsonReport(result).size();
-        scanBest = std::min(scanBest, Seconds(std::chrono::steady_clock::now() - start));
+        const SScanRound scan = Scan(root, 0);
+        const double took = Since(start);
+        scanBest = std::min(scanBest, took);
+        scanWorst = std::max(scanWorst, took);
         named = 0;
-        for (const scan::SProjectReport& project : result.projects)
+        for (const scan::SProjectReport& project : scan.result.projects)
             named += project.files.size();
-        if (result.projects.size() != files.size() || reportSize == 0) {
-            std::fprintf(stderr, "the scan found %zu of %zu projects\n", result.projects.size(), files.size());
+        if (scan.result.projects.size() != files.size() || scan.reportSize == 0) {
+            std::fprintf(stderr, "the scan found %zu of %zu projects\n", scan.result.projects.size(), files.size());
             return 1;
         }
+
+        const SScanRound single = Scan(root, 1);
+        if (round == 0 || single.walk + single.scan + single.reports < one.walk + one.scan + one.reports)
+            one = single;
+        loadBest = std::min(loadBest, LoadAll(files));
     }
     fs::remove_all(root);
     std::printf("projects %d, %zu bytes, %zu named files\n", kProjects, bytes, named);
-    std::printf("read %.3f ms, scan %.3f ms\n", readBest * 1e3, scanBest * 1e3);
+    std::printf("one thread: walk %.3f ms, read and load %.3f ms, rest of the scan %.3f ms, reports %.3f ms\n",
+                one.walk * 1e3, loadBest * 1e3, (one.scan - loadBest) * 1e3, one.reports * 1e3);
+    std::printf("read %.3f ms, scan %.3f ms (slowest round %.3f ms)\n", readBest * 1e3, scanBest * 1e3,
+                scanWorst * 1e3);
     std::printf("ratio scan_vs_read %.2f\n", scanBest / readBest);
     return 0;
 }

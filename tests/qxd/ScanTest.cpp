@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 using namespace qlx;
@@ -387,6 +388,70 @@ TEST_F(Scan, FolderOfGoodDamagedAndStandAloneFilesInThreeReports)
     EXPECT_EQ(thumb.width(), 320);
     EXPECT_EQ(thumb.pixel(thumb.width() / 2, thumb.height() / 2) & 0xFFFFFF, 0xFF0000u);
     EXPECT_FALSE(projects[1].toObject().contains("thumbnail"));
+}
+
+// The scan checks pictures without making their pixels; its verdict and the reasons it gives are
+// still the player's own load result, message for message.
+TEST_F(Scan, DamagedPicturesGetThePlayersVerdict)
+{
+    constexpr int32_t kFirst = 0x5EED0001, kSecond = 0x5EED0002;
+    // Two pictures, each behind a colour that marks it: then the has-picture flag, the marker, the
+    // width, the height, the method, and the method's sizes and stream.
+    auto build = [](EPictureStorage first) {
+        CProjectBuilder project;
+        CPageObject& one = project.AddObject(kKindBitmap, "One", {0, 0, 16, 16});
+        one.colour3 = uint32_t(kFirst);
+        one.pictures[0] = SolidPicture(16, 16, 0x336699, first);
+        CPageObject& two = project.AddObject(kKindBitmap, "Two", {0, 0, 16, 16});
+        two.colour3 = uint32_t(kSecond);
+        two.pictures[0] = SolidPicture(16, 16, 0x996633, EPictureStorage::Raw);
+        return project.Build();
+    };
+    auto at = [](const std::vector<uint8_t>& bytes, int32_t marker) {
+        const uint8_t* m = reinterpret_cast<const uint8_t*>(&marker);
+        return size_t(std::search(bytes.begin(), bytes.end(), m, m + 4) - bytes.begin()) + 4;
+    };
+    auto put = [](std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = uint8_t(value >> (8 * i));
+    };
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    const struct {
+        const char* name;
+        EPictureStorage first;
+        Damage damage;
+        bool loads;
+    } cases[] = {
+        {"zlib stream that does not expand", EPictureStorage::Zlib,
+         [&](std::vector<uint8_t>& b) { b[at(b, kFirst) + 28] ^= 0x55; b[at(b, kFirst) + 29] ^= 0x55; }, true},
+        {"JPEG stream that is no JPEG", EPictureStorage::Jpeg,
+         [&](std::vector<uint8_t>& b) { put(b, at(b, kFirst) + 24, 0); }, true},
+        {"picture larger than any the format allows", EPictureStorage::Zlib,
+         [&](std::vector<uint8_t>& b) { put(b, at(b, kFirst) + 8, 6000); put(b, at(b, kFirst) + 12, 6000); }, false},
+        {"JPEG stream larger than any the format allows", EPictureStorage::Jpeg,
+         [&](std::vector<uint8_t>& b) { put(b, at(b, kFirst) + 20, 75000001); }, false},
+        {"unknown method", EPictureStorage::Raw, [&](std::vector<uint8_t>& b) { put(b, at(b, kFirst) + 16, 7); }, false},
+        {"file cut inside a stream", EPictureStorage::Zlib,
+         [&](std::vector<uint8_t>& b) { b.resize(at(b, kFirst) + 30); }, false},
+        // The player shows the first picture's failure before the second one stops the load.
+        {"stream that does not expand, then an unknown method", EPictureStorage::Zlib,
+         [&](std::vector<uint8_t>& b) { b[at(b, kFirst) + 28] ^= 0x55; put(b, at(b, kSecond) + 16, 9); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = build(c.first);
+        c.damage(bytes);
+        const CProjectLoadResult player = LoadProject(bytes);
+        ASSERT_EQ(player.ok, c.loads) << player.error;
+        ASSERT_FALSE(player.messages.empty());
+        Write(Disc("damaged.qxd"), bytes);
+        const scan::SProjectReport report = ScanFile(Disc("damaged.qxd"));
+        EXPECT_EQ(report.loads, player.ok);
+        EXPECT_EQ(report.verdict == scan::EVerdict::DoesNotLoad, !player.ok);
+        if (!player.ok) {
+            EXPECT_EQ(report.loadErrors, player.messages);
+        }
+    }
 }
 
 TEST_F(Scan, UsageAndFolderErrors)

@@ -124,9 +124,7 @@ int CmdScan(const std::vector<std::string>& args)
     const scan::SFolderWalk walk = scan::FindProjectFiles(a->folder);
     for (const std::string& problem : walk.problems)
         std::cerr << "qxd: cannot read " << problem << "\n";
-    std::vector<scan::SScanItem> items;
-    for (const std::string& host : walk.files)
-        items.push_back({host, std::filesystem::relative(host, a->folder, error).string()});
+    const std::vector<scan::SScanItem> items = scan::ScanItemsOf(walk.files, a->folder);
     scan::SScanResult result;
     result.folder = a->folder;
     CProgress progress;

@@ -48,24 +48,35 @@ void CJsonWriter::String(std::string_view utf8)
 void CJsonWriter::Quoted(std::string_view utf8)
 {
     m_out += '"';
-    for (unsigned char c : utf8) {
+    // Runs of characters that need no escape go in whole.
+    size_t run = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        m_out.append(utf8.substr(run, i - run));
+        run = i + 1;
         switch (c) {
         case '"': m_out += "\\\""; break;
         case '\\': m_out += "\\\\"; break;
         case '\n': m_out += "\\n"; break;
         case '\r': m_out += "\\r"; break;
         case '\t': m_out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                m_out += escaped;
-            } else {
-                m_out += char(c);
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            m_out += escaped;
+        }
         }
     }
+    m_out.append(utf8.substr(run));
     m_out += '"';
+}
+
+void CJsonWriter::Json(std::string_view json)
+{
+    Separate();
+    m_out += json;
 }
 
 void CJsonWriter::Int(int64_t value)

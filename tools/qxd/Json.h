@@ -26,7 +26,13 @@ public:
     void Number(std::string_view key, double value);
     void Bool(std::string_view key, bool value);
 
+    // A value already written as JSON (by another writer), as the next element.
+    void Json(std::string_view json);
+    void Reserve(size_t bytes) { m_out.reserve(bytes); }
+
     const std::string& Text() const { return m_out; }
+    // The text, moved out: the writer is empty afterwards.
+    std::string Take() { return std::move(m_out); }
 
 private:
     void Separate();

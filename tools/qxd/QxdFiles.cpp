@@ -7,27 +7,41 @@
 #include <fstream>
 #include <iostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qlx::qxd {
 
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    // One read of the whole file: a collection scan reads many large ones.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    if (size >= 0) {
-        bytes.resize(size_t(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(size_t(in.gcount()));
-    } else {
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    // A regular file is read in one go into a buffer of the size it has now (a collection scan
+    // reads many large ones, into the same buffer); anything else until its end.
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.resize(sized ? size_t(info.st_size) : 0);
+    size_t filled = 0;
+    bool ok = true;
+    while (!sized || filled < bytes.size()) {
+        if (!sized && filled == bytes.size())
+            bytes.resize(filled + 65536);
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        filled += size_t(got);
     }
-    if (in.bad()) {
+    ::close(fd);
+    bytes.resize(filled);
+    if (!ok) {
         error = "cannot read " + path;
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -48,6 +49,17 @@ private:
 };
 
 } // namespace
+
+std::vector<SScanItem> ScanItemsOf(const std::vector<std::string>& hostPaths, const std::string& folder)
+{
+    std::vector<SScanItem> items;
+    items.reserve(hostPaths.size());
+    // The walk made every path by naming entries below the folder as given, so the shown path is
+    // the rest of it; no look at the host (as std::filesystem::relative takes) is needed.
+    for (const std::string& host : hostPaths)
+        items.push_back({host, std::filesystem::path(host).lexically_relative(folder).string()});
+    return items;
+}
 
 std::vector<SProjectReport> ScanCollection(const std::vector<SScanItem>& items, const CHostFileSystem& files,
                                            IMachineProbes& probes, unsigned threads, const ScanProgress& progress)

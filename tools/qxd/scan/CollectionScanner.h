@@ -19,6 +19,9 @@ struct SScanItem {
     std::string shownPath;
 };
 
+// The files a folder walk found, each shown by its path below folder.
+std::vector<SScanItem> ScanItemsOf(const std::vector<std::string>& hostPaths, const std::string& folder);
+
 // Called as each file is taken up: how many were taken up before it, and the file. Calls never
 // overlap.
 using ScanProgress = std::function<void(size_t started, const SScanItem& item)>;

@@ -3,11 +3,17 @@
 #include "app/StandAlone.h"
 #include "model/Project.h"
 #include "platform/AsciiCase.h"
+#include "platform/files/HostFileSystem.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <span>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qlx::scan {
 
@@ -15,24 +21,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsCandidate(const fs::path& path, uintmax_t size)
+bool HasQxdExtension(const fs::path& path)
 {
-    if (LowerAsciiCopy(path.extension().string()) == ".qxd")
-        return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    return LowerAsciiCopy(path.extension().string()) == ".qxd";
+}
+
+// Reads exactly buffer.size() bytes at offset; false when the file has fewer there.
+bool ReadAt(int fd, std::span<char> buffer, off_t offset)
+{
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t got = ::pread(fd, buffer.data() + filled, buffer.size() - filled, offset + off_t(filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        filled += size_t(got);
+    }
+    return true;
+}
+
+// A project by its magic, or a stand-alone file by the trailer that ends it: "STANDALONE" and the
+// 32-bit size.
+bool IsCandidate(const fs::path& path)
+{
+    const int fd = OpenRegularFileForReading(path.string());
+    if (fd < 0)
         return false;
+    bool candidate = false;
     std::array<char, kMagicWord.size()> head{};
-    if (in.read(head.data(), head.size()) && std::string_view(head.data(), head.size()) == kMagicWord)
-        return true;
-    // "STANDALONE" and the 32-bit size end the file.
     constexpr size_t kTail = kStandAloneMarker.size() + 4;
-    if (size < kStandAloneTrailerSize)
-        return false;
     std::array<char, kTail> tail{};
-    in.clear();
-    in.seekg(std::streamoff(size - kTail));
-    return in.read(tail.data(), tail.size()) && std::string_view(tail.data(), kStandAloneMarker.size()) == kStandAloneMarker;
+    struct stat info {};
+    if (ReadAt(fd, head, 0) && std::string_view(head.data(), head.size()) == kMagicWord)
+        candidate = true;
+    else if (::fstat(fd, &info) == 0 && uint64_t(info.st_size) >= kStandAloneTrailerSize)
+        candidate = ReadAt(fd, tail, off_t(info.st_size) - off_t(kTail)) &&
+                    std::string_view(tail.data(), kStandAloneMarker.size()) == kStandAloneMarker;
+    ::close(fd);
+    return candidate;
 }
 
 } // namespace
@@ -49,11 +76,10 @@ SFolderWalk FindProjectFiles(const std::string& folder)
     const fs::recursive_directory_iterator end;
     while (it != end) {
         std::error_code entryError;
-        if (it->is_regular_file(entryError)) {
-            const uintmax_t size = it->file_size(entryError);
-            if (!entryError && IsCandidate(it->path(), size))
-                walk.files.push_back(it->path().string());
-        }
+        // The file's kind comes with the listing; only the names that do not say they are
+        // projects are opened.
+        if (it->is_regular_file(entryError) && (HasQxdExtension(it->path()) || IsCandidate(it->path())))
+            walk.files.push_back(it->path().string());
         const std::string last = it->path().string();
         it.increment(error);
         if (error) {

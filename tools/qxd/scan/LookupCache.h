@@ -1,14 +1,16 @@
 #pragma once
 // The projects of a collection name the same files over and over (every page of a disc names its
-// sounds, every project its installer): each full Windows path is looked up once a scan, and each
-// program planned once, whichever scanner thread asks first.
+// sounds, every project its installer): each path is looked up once a scan (a relative one once
+// for each current directory), and each program planned once, whichever scanner thread asks
+// first. The look-ups themselves list each host folder once a scan (the folder listings the
+// scanners' file systems keep).
 
 #include "MachineProbes.h"
 
+#include "platform/SharedAnswers.h"
 #include "platform/files/HostFileSystem.h"
 
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,16 +24,19 @@ struct SLookup {
 
 class CLookupCache {
 public:
+    // For the file systems of this scan's scanners, which see the folders as they were when first
+    // listed: the scan reads a collection and changes nothing in it.
+    const std::shared_ptr<CFolderListings>& Listings() const { return m_listings; }
+
     // The host file system's look-up of a path (relative ones against files' current directory).
     const SLookup& LookUp(const CHostFileSystem& files, const std::string& windowsPath);
     // How the probes' launcher would run a program; a bare name is the same wherever it is named.
     const SRunPlan& PlanRun(IMachineProbes& probes, const CHostFileSystem& files, const std::string& program);
 
 private:
-    std::mutex m_mutex;
-    // Entries are never changed once made, so references to them stay good while others are added.
-    std::map<std::string, SLookup> m_lookups;
-    std::map<std::string, SRunPlan> m_plans;
+    std::shared_ptr<CFolderListings> m_listings = std::make_shared<CFolderListings>();
+    CSharedAnswers<SLookup> m_lookups;
+    CSharedAnswers<SRunPlan> m_plans;
 };
 
 } // namespace qlx::scan

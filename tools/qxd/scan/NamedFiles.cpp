@@ -20,15 +20,33 @@ std::string Quoted(std::string_view text)
     return "\"" + Windows1252ToUtf8(text) + "\"";
 }
 
+// Where a reference sits. Its text is made only for the references found, not for each of the
+// many objects and scripts that name no file.
+struct SPlace {
+    const CPage* page = nullptr;
+    const CPageObject* object = nullptr;
+    const char* part = nullptr;   // the script, or none for the page's or object's own fields
+
+    std::string Text() const
+    {
+        std::string text = "page " + Quoted(page->name);
+        if (object)
+            text += ", object " + Quoted(object->name);
+        if (part)
+            text += std::string(", ") + part;
+        return text;
+    }
+};
+
 class CReferenceCollector {
 public:
     std::vector<SFileReference> references;
 
     void Page(const CPage& page)
     {
-        const std::string where = "page " + Quoted(page.name);
-        Script(page.startScript, where + ", start script");
-        Script(page.exitScript, where + ", exit script");
+        const SPlace where{&page};
+        Script(page.startScript, {&page, nullptr, "start script"});
+        Script(page.exitScript, {&page, nullptr, "exit script"});
         if (page.transitionType == kTransitionPlugin)
             Add(EReferenceKind::Plugin, "transition plug-in, from the player's plug-in folders", where, page.transitionPlugin);
         for (const auto& object : page.objects)
@@ -36,23 +54,23 @@ public:
     }
 
 private:
-    void Add(EReferenceKind kind, std::string role, const std::string& where, std::string_view text,
+    void Add(EReferenceKind kind, std::string role, const SPlace& where, std::string_view text,
              bool computed = false)
     {
         if (text.empty())
             return;
-        references.push_back({kind, std::move(role), where, std::string(text), computed});
+        references.push_back({kind, std::move(role), where.Text(), std::string(text), computed});
     }
 
     // A script argument: literal text unless the runner evaluates it.
-    void AddArgument(EReferenceKind kind, std::string role, const std::string& where, std::string_view text)
+    void AddArgument(EReferenceKind kind, std::string role, const SPlace& where, std::string_view text)
     {
         Add(kind, std::move(role), where, text, CScriptRunner::HoldsVariables(text));
     }
 
-    void Object(const CPageObject& o, const std::string& pageWhere)
+    void Object(const CPageObject& o, const SPlace& pageWhere)
     {
-        const std::string where = pageWhere + ", object " + Quoted(o.name);
+        const SPlace where{pageWhere.page, &o};
         // A linked object's text names the object it shows, not a file.
         if (!o.linked) {
             switch (o.kind) {
@@ -69,10 +87,10 @@ private:
         }
         Action(o, where);
         for (size_t slot = 0; slot < o.scripts.size(); ++slot)
-            Script(o.scripts[slot], where + ", " + kScriptSlotNames[slot]);
+            Script(o.scripts[slot], {where.page, &o, kScriptSlotNames[slot]});
     }
 
-    void Action(const CPageObject& o, const std::string& where)
+    void Action(const CPageObject& o, const SPlace& where)
     {
         // EditBox objects keep variable names in the action fields.
         if (o.kind == kKindEditBox)
@@ -90,13 +108,13 @@ private:
         }
     }
 
-    void Script(const CScript& script, const std::string& where)
+    void Script(const CScript& script, const SPlace& where)
     {
         for (const auto& line : script.lines)
             Line(*line, where);
     }
 
-    void Line(const CScriptLine& line, const std::string& where)
+    void Line(const CScriptLine& line, const SPlace& where)
     {
         const std::string& first = line.firstText;
         const std::string& second = line.secondText;

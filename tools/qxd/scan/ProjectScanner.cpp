@@ -244,18 +244,21 @@ std::string Joined(const std::set<std::string>& names)
 } // namespace
 
 CProjectScanner::CProjectScanner(const CHostFileSystem& files, IMachineProbes& probes, CLookupCache* cache)
-    : m_files(files),
-      m_probes(probes),
+    : m_probes(probes),
       m_ownCache(cache ? nullptr : std::make_unique<CLookupCache>()),
-      m_cache(cache ? *cache : *m_ownCache)
+      m_cache(cache ? *cache : *m_ownCache),
+      m_files(files)
 {
+    m_files.KeepFolderListings(m_cache.Listings());
+    // The C: folders the macros name are made here once, not again in each project's copy.
+    m_files.TempFolder();
 }
 
 SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::string& shownPath)
 {
     SProjectReport report;
     report.path = shownPath;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = m_bytes;
     std::string error;
     if (!qxd::ReadHostFile(hostPath, bytes, error)) {
         report.loadErrors.push_back(error);
@@ -267,8 +270,16 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
         report.loadErrors.push_back(standAlone.message);
         return report;
     }
-    const CProjectLoadResult loaded =
-        LoadProject(standAlone.present ? standAlone.project : std::span<const uint8_t>(bytes), CLoadOptions{});
+    const std::span<const uint8_t> project = standAlone.present ? standAlone.project : std::span<const uint8_t>(bytes);
+    // The pictures' records are checked but their pixels not made: whether the project loads is
+    // the same (see CLoadOptions::buildPictures), and the scan reads no pixel.
+    CLoadOptions options;
+    options.buildPictures = false;
+    CProjectLoadResult loaded = LoadProject(project, options);
+    // A project that does not load is read again as the player reads it, for every message the
+    // player shows on the way, those of pictures that do not decode included.
+    if (!loaded.ok)
+        loaded = LoadProject(project, CLoadOptions{});
     report.version = loaded.version;
     if (!loaded.ok) {
         for (const std::string& message : loaded.messages)

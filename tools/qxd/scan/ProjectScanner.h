@@ -12,13 +12,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qlx::scan {
 
 class CProjectScanner {
 public:
     // files: the player's host file system (drives, the C: folders, the CD); each project gets a
-    // copy whose current directory is the project's folder.
+    // copy whose current directory is the project's folder, and which looks up names in the
+    // cache's folder listings.
     // cache: shared by the scanners of one scan; without one the scanner keeps its own.
     CProjectScanner(const CHostFileSystem& files, IMachineProbes& probes, CLookupCache* cache = nullptr);
 
@@ -26,10 +28,13 @@ public:
     SProjectReport Scan(const std::string& hostPath, const std::string& shownPath);
 
 private:
-    const CHostFileSystem& m_files;
     IMachineProbes& m_probes;
     std::unique_ptr<CLookupCache> m_ownCache;
     CLookupCache& m_cache;
+    CHostFileSystem m_files;
+    // The bytes of the file being scanned; kept from file to file, so that its memory is not
+    // given back and taken again for each.
+    std::vector<uint8_t> m_bytes;
 };
 
 } // namespace qlx::scan

@@ -2,32 +2,57 @@
 
 #include "Json.h"
 
+#include <algorithm>
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 namespace qlx::scan {
 
 namespace {
 
 template <typename Map>
+void AppendCounts(std::string& out, const Map& counts)
+{
+    bool first = true;
+    for (const auto& [name, count] : counts) {
+        out += first ? "" : ", ";
+        out += name;
+        out += ' ';
+        out += std::to_string(count);
+        first = false;
+    }
+    if (first)
+        out += "none";
+}
+
+template <typename Map>
 std::string Counts(const Map& counts)
 {
     std::string text;
-    for (const auto& [name, count] : counts)
-        text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
-    return text.empty() ? "none" : text;
+    AppendCounts(text, counts);
+    return text;
 }
 
-std::string FileLine(const SNamedFile& file)
+void AppendFileLine(std::string& out, const SNamedFile& file)
 {
-    std::string line = std::string(FileStateName(file.state));
-    line.resize(9, ' ');
-    line += file.written;
-    if (file.expanded != file.written)
-        line += " = " + file.expanded;
-    if (!file.hostPath.empty())
-        line += " -> " + file.hostPath;
-    line += " (" + file.role + ", " + file.where + (file.needed ? "" : ", not read while playing") + ")";
-    return line;
+    const std::string_view state = FileStateName(file.state);
+    out += state;
+    out.append(state.size() < 9 ? 9 - state.size() : 0, ' ');
+    out += file.written;
+    if (file.expanded != file.written) {
+        out += " = ";
+        out += file.expanded;
+    }
+    if (!file.hostPath.empty()) {
+        out += " -> ";
+        out += file.hostPath;
+    }
+    out += " (";
+    out += file.role;
+    out += ", ";
+    out += file.where;
+    out += file.needed ? ")" : ", not read while playing)";
 }
 
 std::string Html(std::string_view text)
@@ -54,47 +79,81 @@ th{color:#555;font-weight:normal}.verdict{font-weight:bold;padding:1px 6px;borde
 .plays_fully{background:#cfc}.plays_with_gaps{background:#fe9}.does_not_load{background:#fbb}
 .missing{color:#b00}.found,.embedded{color:#070}.run,.address{color:#555}code{font-size:.95em})";
 
-} // namespace
-
-std::string ScanSummary(const SScanResult& result)
+// A collection's report runs to megabytes: each project's part is made on its own, on several
+// threads, and the parts are joined in the projects' order into one string of their total size.
+template <typename Render>
+std::vector<std::string> ProjectParts(const SScanResult& result, Render render)
 {
-    int counts[3] = {0, 0, 0};
-    for (const SProjectReport& project : result.projects)
-        ++counts[int(project.verdict)];
-    std::ostringstream out;
-    out << result.projects.size() << (result.projects.size() == 1 ? " file: " : " files: ") << counts[0]
-        << " plays fully, " << counts[1] << " plays with gaps, " << counts[2] << " does not load";
-    return out.str();
+    std::vector<std::string> parts(result.projects.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < parts.size(); i = next++)
+            render(result.projects[i], parts[i]);
+    };
+    constexpr size_t kProjectsPerThread = 16;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                             (parts.size() + kProjectsPerThread - 1) / kProjectsPerThread});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    return parts;
 }
 
-std::string TextReport(const SScanResult& result)
+size_t TotalSize(const std::vector<std::string>& parts)
 {
-    std::ostringstream out;
-    for (const SProjectReport& p : result.projects) {
-        out << p.path << ": " << VerdictName(p.verdict) << "\n";
-        if (!p.loads) {
-            for (const std::string& error : p.loadErrors)
-                out << "  " << error << "\n";
-            continue;
+    size_t size = 0;
+    for (const std::string& part : parts)
+        size += part.size();
+    return size;
+}
+
+void AppendProjectText(const SProjectReport& p, std::string& out)
+{
+    out += p.path;
+    out += ": ";
+    out += VerdictName(p.verdict);
+    out += '\n';
+    if (!p.loads) {
+        for (const std::string& error : p.loadErrors) {
+            out += "  ";
+            out += error;
+            out += '\n';
         }
-        out << "  " << (p.standAlone ? "stand-alone file, " : "") << "version " << p.version
-            << (p.packed ? " (packed)" : "") << ", title \"" << p.title << "\", " << p.pageCount
-            << (p.pageCount == 1 ? " page\n" : " pages\n");
-        out << "  objects: " << Counts(p.objectsByKind) << "\n";
-        out << "  commands: " << Counts(p.commands) << "\n";
-        if (!p.files.empty()) {
-            out << "  files:\n";
-            for (const SNamedFile& file : p.files)
-                out << "    " << FileLine(file) << "\n";
-        }
-        for (const std::string& gap : p.gaps)
-            out << "  gap: " << gap << "\n";
+        return;
     }
-    out << ScanSummary(result) << "\n";
-    return out.str();
+    out += "  ";
+    out += p.standAlone ? "stand-alone file, " : "";
+    out += "version " + std::to_string(p.version);
+    out += p.packed ? " (packed)" : "";
+    out += ", title \"";
+    out += p.title;
+    out += "\", " + std::to_string(p.pageCount);
+    out += p.pageCount == 1 ? " page\n" : " pages\n";
+    out += "  objects: ";
+    AppendCounts(out, p.objectsByKind);
+    out += "\n  commands: ";
+    AppendCounts(out, p.commands);
+    out += '\n';
+    if (!p.files.empty()) {
+        out += "  files:\n";
+        for (const SNamedFile& file : p.files) {
+            out += "    ";
+            AppendFileLine(out, file);
+            out += '\n';
+        }
+    }
+    for (const std::string& gap : p.gaps) {
+        out += "  gap: ";
+        out += gap;
+        out += '\n';
+    }
 }
 
-std::string JsonReport(const SScanResult& result)
+// One project of the JSON report, as an object of its own.
+void ProjectJson(const SProjectReport& p, std::string& out)
 {
     qxd::CJsonWriter j;
     auto strings = [&j](std::string_view key, const std::vector<std::string>& texts) {
@@ -112,50 +171,86 @@ std::string JsonReport(const SScanResult& result)
         j.EndObject();
     };
     j.BeginObject();
+    j.String("path", p.path);
+    j.Bool("stand_alone", p.standAlone);
+    j.String("verdict", VerdictKey(p.verdict));
+    j.Bool("loads", p.loads);
+    strings("load_errors", p.loadErrors);
+    if (p.loads) {
+        j.String("title", p.title);
+        j.Int("version", p.version);
+        j.Bool("packed", p.packed);
+        j.Int("pages", p.pageCount);
+        counts("objects", p.objectsByKind);
+        counts("commands", p.commands);
+        j.Key("files");
+        j.BeginArray();
+        for (const SNamedFile& file : p.files) {
+            j.BeginObject();
+            j.String("role", file.role);
+            j.String("where", file.where);
+            j.String("written", file.written);
+            j.String("expanded", file.expanded);
+            j.String("state", FileStateName(file.state));
+            j.Bool("exists", file.state == EFileState::Found || file.state == EFileState::Embedded);
+            j.Bool("needed", file.needed);
+            if (!file.hostPath.empty())
+                j.String("host_path", file.hostPath);
+            j.EndObject();
+        }
+        j.EndArray();
+        strings("lacks", p.lacks);
+        strings("gaps", p.gaps);
+    }
+    if (!p.thumbnail.empty())
+        j.String("thumbnail", p.thumbnail);
+    j.EndObject();
+    out = j.Take();
+}
+
+} // namespace
+
+std::string ScanSummary(const SScanResult& result)
+{
+    int counts[3] = {0, 0, 0};
+    for (const SProjectReport& project : result.projects)
+        ++counts[int(project.verdict)];
+    std::ostringstream out;
+    out << result.projects.size() << (result.projects.size() == 1 ? " file: " : " files: ") << counts[0]
+        << " plays fully, " << counts[1] << " plays with gaps, " << counts[2] << " does not load";
+    return out.str();
+}
+
+std::string TextReport(const SScanResult& result)
+{
+    const std::vector<std::string> parts = ProjectParts(result, AppendProjectText);
+    const std::string summary = ScanSummary(result);
+    std::string out;
+    out.reserve(TotalSize(parts) + summary.size() + 1);
+    for (const std::string& part : parts)
+        out += part;
+    out += summary;
+    out += '\n';
+    return out;
+}
+
+std::string JsonReport(const SScanResult& result)
+{
+    const std::vector<std::string> parts = ProjectParts(result, ProjectJson);
+    qxd::CJsonWriter j;
+    j.Reserve(TotalSize(parts) + parts.size() + result.folder.size() * 2 + 128);
+    j.BeginObject();
     j.String("folder", result.folder);
     j.Key("projects");
     j.BeginArray();
-    for (const SProjectReport& p : result.projects) {
-        j.BeginObject();
-        j.String("path", p.path);
-        j.Bool("stand_alone", p.standAlone);
-        j.String("verdict", VerdictKey(p.verdict));
-        j.Bool("loads", p.loads);
-        strings("load_errors", p.loadErrors);
-        if (p.loads) {
-            j.String("title", p.title);
-            j.Int("version", p.version);
-            j.Bool("packed", p.packed);
-            j.Int("pages", p.pageCount);
-            counts("objects", p.objectsByKind);
-            counts("commands", p.commands);
-            j.Key("files");
-            j.BeginArray();
-            for (const SNamedFile& file : p.files) {
-                j.BeginObject();
-                j.String("role", file.role);
-                j.String("where", file.where);
-                j.String("written", file.written);
-                j.String("expanded", file.expanded);
-                j.String("state", FileStateName(file.state));
-                j.Bool("exists", file.state == EFileState::Found || file.state == EFileState::Embedded);
-                j.Bool("needed", file.needed);
-                if (!file.hostPath.empty())
-                    j.String("host_path", file.hostPath);
-                j.EndObject();
-            }
-            j.EndArray();
-            strings("lacks", p.lacks);
-            strings("gaps", p.gaps);
-        }
-        if (!p.thumbnail.empty())
-            j.String("thumbnail", p.thumbnail);
-        j.EndObject();
-    }
+    for (const std::string& part : parts)
+        j.Json(part);
     j.EndArray();
     j.String("summary", ScanSummary(result));
     j.EndObject();
-    return j.Text() + "\n";
+    std::string out = j.Take();
+    out += '\n';
+    return out;
 }
 
 std::string HtmlReport(const SScanResult& result)
