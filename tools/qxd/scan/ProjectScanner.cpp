@@ -277,7 +277,8 @@ SProjectReport CProjectScanner::Scan(const std::string& hostPath, const std::str
     options.buildPictures = false;
     CProjectLoadResult loaded = LoadProject(project, options);
     // A project that does not load is read again as the player reads it, for every message the
-    // player shows on the way, those of pictures that do not decode included.
+    // player shows on the way, those of pictures that do not decode included; so is one whose
+    // load could not be decided without decoding its pictures.
     if (!loaded.ok)
         loaded = LoadProject(project, CLoadOptions{});
     report.version = loaded.version;
