@@ -62,8 +62,9 @@ TEST(Font, HeightsBeyondAnyScreenAreClamped)
         const CFont font(Record("Arial", h));
         EXPECT_GE(font.qt().pixelSize(), 1) << h;
         EXPECT_LE(font.qt().pixelSize(), 8192) << h;
-        if (h < 0)
+        if (h < 0) {
             EXPECT_EQ(font.qt().pixelSize(), 8192) << h;
+        }
     }
 }
 

@@ -537,8 +537,9 @@ TEST(TransitionPlugin, TheDefaultFoldersAreTheUsersThenTheInstalledOne)
     const std::vector<std::string> folders = CTransitionPlugin::DefaultFolders();
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.back(), CTransitionPlugin::InstalledFolder());
-    if (folders.size() == 2)
+    if (folders.size() == 2) {
         EXPECT_TRUE(folders.front().ends_with("/qlxplayer/plugins")) << folders.front();
+    }
 }
 
 #ifdef QLX_IRIS_PLUGIN
