@@ -19,6 +19,7 @@
 #include "platform/files/Paths.h"
 #include "platform/files/PlayerSettings.h"
 #include "platform/files/ProfileStore.h"
+#include "platform/headless/HeadlessChildInput.h"
 #include "platform/headless/HeadlessDialogs.h"
 #include "platform/headless/HeadlessMessageLoop.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -114,6 +115,8 @@ struct CPlayerApp::SBackEnd {
     std::unique_ptr<IBubbleWindow> qtBubble;
     // Browser and Flash views, in the window or (headless) on the offscreen platform.
     std::unique_ptr<CWebViewFactory> webViews;
+    // Headless: the mouse over the list views and scroll bars drawn into the page.
+    std::unique_ptr<CHeadlessChildInput> headlessChildInput;
     IMessageLoop* loop = nullptr;
     IHostWindow* window = nullptr;
     IDialogs* dialogs = nullptr;
@@ -310,13 +313,16 @@ void CPlayerApp::MakeBackEnd(SRun& run)
         b.dialogs = b.headlessDialogs.get();
         b.clipboard = std::make_unique<CMemoryClipboard>();
         b.headlessLists = std::make_unique<CHeadlessListViewFactory>();
-        b.childWindows = std::make_unique<CHeadlessChildWindowFactory>();
+        auto bars = std::make_unique<CHeadlessChildWindowFactory>();
+        b.headlessChildInput = std::make_unique<CHeadlessChildInput>(*b.headlessLists, *bars);
+        b.childWindows = std::move(bars);
         b.headlessBubble = std::make_unique<CHeadlessBubbleWindow>();
         // Pages and movies run in real time: the virtual clock waits for them while they show.
         b.webViews = std::make_unique<CWebViewFactory>(nullptr);
         b.webViews->SetLoadWait(run.settings.Integer("web", "load_wait_ms", CWebViewFactory::kDefaultLoadWaitMs));
         b.headlessLoop->SetClockPacer(b.webViews.get());
-        b.headlessLoop->SetInputRouter(b.webViews.get());
+        b.headlessLoop->AddInputRouter(b.webViews.get());
+        b.headlessLoop->AddInputRouter(b.headlessChildInput.get());
         return;
     }
     const CCodePage& codePage = run.codePage;

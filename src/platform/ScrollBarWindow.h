@@ -6,6 +6,8 @@
 #include "platform/ChildWindows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,39 @@ namespace qlx {
 inline int ScrollBarTop(const SScrollInfo& info)
 {
     return std::max(info.minimum, info.maximum - std::max(0, info.page - 1));
+}
+
+// Where the parts of a bar window lie along it, in page pixels from its start, as the classic
+// desktop laid them out: an arrow button at each end, the track between them, and in the track a
+// thumb sized by the page, when the range is larger than a page (thumb 0 otherwise).
+struct SScrollBarParts {
+    int length = 0;    // of the whole bar
+    int arrow = 0;     // of each arrow button
+    int track = 0;     // between the arrows
+    int thumbAt = 0;   // from the track's start
+    int thumb = 0;
+};
+
+inline SScrollBarParts ScrollBarPartsOf(const SRect& rect, bool horizontal, const SScrollInfo& info)
+{
+    SScrollBarParts parts;
+    const int64_t length = horizontal ? int64_t(rect.right) - rect.left : int64_t(rect.bottom) - rect.top;
+    const int64_t thick = horizontal ? int64_t(rect.bottom) - rect.top : int64_t(rect.right) - rect.left;
+    if (length <= 0 || thick <= 0 || length > std::numeric_limits<int>::max())
+        return parts;
+    parts.length = int(length);
+    parts.arrow = int(std::min(thick, length / 2));
+    parts.track = parts.length - 2 * parts.arrow;
+    const int64_t range = int64_t(info.maximum) - info.minimum + 1;
+    const int top = ScrollBarTop(info);
+    if (parts.track <= 0 || range <= 0 || info.page >= range || top <= info.minimum)
+        return parts;
+    parts.thumb = int(std::clamp<int64_t>(info.page > 0 ? int64_t(parts.track) * info.page / range : thick,
+                                          std::min(8, parts.track), parts.track));
+    parts.thumbAt = int(int64_t(parts.track - parts.thumb) *
+                        (int64_t(std::clamp(info.position, info.minimum, top)) - info.minimum) /
+                        (int64_t(top) - info.minimum));
+    return parts;
 }
 
 class CHeadlessScrollBar : public IScrollBarWindow {

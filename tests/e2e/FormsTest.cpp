@@ -105,5 +105,25 @@ TEST_F(FormsRun, ObjectParamsChangeColoursTheScreenshotShows)
     EXPECT_EQ(image.pixel(130, 130) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(FormsRun, AClickOnAListRowSelectsItAndStaysOffThePageBeneath)
+{
+    CProjectBuilder project;
+    CPageObject& under = project.AddObject(kKindHotSpot, "Under", {0, 0, 300, 200});
+    under.clickable = true;
+    SetScript(under.scripts[kScriptMain], "reached = 1");
+    project.AddObject(kKindListBox, "Songs", {20, 20, 220, 120});
+    SetScript(project.Page().startScript, "ListBoxAddItem(\"Songs\",\"STRING:one\")\n"
+                                          "ListBoxAddItem(\"Songs\",\"STRING:two\")\n"
+                                          "ListBoxAddItem(\"Songs\",\"STRING:three\")");
+    AddKeyScript(project, "P", "ListBoxGetSelectedItems(\"Songs\",\"picked$,rows$,|,n\")");
+    // The first row starts at the list's top.
+    SRunResult r = Run(project, "wait 10\nclick 100 25\nkey P\nclick 250 150\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Text("picked$"), "one|");
+    EXPECT_EQ(r.Number("reached"), "1") << "a click beside the list reaches the page";
+    r = Run(project, "wait 10\nclick 100 25\n");
+    EXPECT_EQ(r.Number("reached"), "<unset>") << "the click on the list did not reach the page";
+}
+
 } // namespace
 } // namespace qlx::e2e

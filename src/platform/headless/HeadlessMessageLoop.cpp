@@ -153,7 +153,7 @@ void CHeadlessMessageLoop::Dispatch(SQueued& item)
             m_handler->OnMessage(item.id, item.wParam, item.lParam);
         break;
     case SQueued::EKind::Input:
-        if (m_router && m_router->Route(item.input))
+        if (std::any_of(m_routers.begin(), m_routers.end(), [&](IInputRouter* r) { return r->Route(item.input); }))
             break;
         m_input.Deliver(m_handler, item.input);
         break;

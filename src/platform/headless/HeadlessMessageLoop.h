@@ -35,8 +35,8 @@ public:
     virtual uint64_t Pace(uint64_t from, uint64_t to, const std::function<bool()>& interrupted) = 0;
 };
 
-// Windows of their own over the page (browser views) take the mouse where they are, as they would
-// in a real window: the router is offered every mouse event first.
+// Windows of their own over the page (browser views, list views, scroll bars) take the mouse where
+// they are, as they would in a real window: the routers are offered every mouse event first.
 class IInputRouter {
 public:
     virtual ~IInputRouter() = default;
@@ -97,7 +97,8 @@ public:
     // a pacer it may stop short of `time` when something arrived meanwhile.
     void MoveClock(uint64_t time);
     void SetClockPacer(IClockPacer* pacer) { m_pacer = pacer; }
-    void SetInputRouter(IInputRouter* router) { m_router = router; }
+    // Routers are offered each mouse event in the order they were added, before the page.
+    void AddInputRouter(IInputRouter* router) { m_routers.push_back(router); }
 
 private:
     struct STimer {
@@ -141,7 +142,7 @@ private:
     int m_exitCode = 0;
     std::optional<uint64_t> m_quitTime;
     IClockPacer* m_pacer = nullptr;
-    IInputRouter* m_router = nullptr;
+    std::vector<IInputRouter*> m_routers;
 };
 
 } // namespace qlx

@@ -134,31 +134,21 @@ void PaintBarWindow(CDrawDevice& dc, const IScrollBarWindow& bar)
         return;
     const SRect r = bar.Rect();
     const bool horizontal = bar.Kind() == EChildWindowKind::HorizontalScrollBar;
-    const int length = horizontal ? r.Width() : r.Height();
-    const int thick = horizontal ? r.Height() : r.Width();
-    if (length <= 0 || thick <= 0)
+    const SScrollBarParts parts = ScrollBarPartsOf(r, horizontal, bar.ScrollInfo());
+    if (parts.length <= 0)
         return;
     auto part = [&](int from, int to) { return PartAlong(r, horizontal, from, to); };
     dc.SaveState();
     dc.IntersectClipRect(r);
     if (const std::optional<CRegion> region = bar.WindowRegion())
         dc.IntersectClipRegion(region->Translated(r.left, r.top));
-    const int arrow = std::min(thick, length / 2);
+    const int arrow = parts.arrow, length = parts.length;
     DrawScrollArrow(dc, part(0, arrow), horizontal ? EArrow::Left : EArrow::Up, kLookRaised);
     DrawScrollArrow(dc, part(length - arrow, length), horizontal ? EArrow::Right : EArrow::Down, kLookRaised);
-    const int track = length - 2 * arrow;
-    if (track > 0) {
+    if (parts.track > 0) {
         dc.FillRect(part(arrow, length - arrow), 0xE0E0E0);
-        const SScrollInfo info = bar.ScrollInfo();
-        const int range = info.maximum - info.minimum + 1;
-        const int top = ScrollBarTop(info);
-        if (range > 0 && info.page < range && top > info.minimum) {
-            const int thumb = std::clamp(info.page > 0 ? int(int64_t(track) * info.page / range) : thick,
-                                         std::min(8, track), track);
-            const int at = int(int64_t(track - thumb) * (std::clamp(info.position, info.minimum, top) - info.minimum) /
-                               (top - info.minimum));
-            DrawPushButtonFrame(dc, part(arrow + at, arrow + at + thumb), kLookRaised);
-        }
+        if (parts.thumb > 0)
+            DrawPushButtonFrame(dc, part(arrow + parts.thumbAt, arrow + parts.thumbAt + parts.thumb), kLookRaised);
     }
     dc.RestoreState();
 }
