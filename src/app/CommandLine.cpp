@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextTrim.h"
 #include "system/ProcessStart.h"
 
 #include <charconv>
@@ -80,8 +81,7 @@ std::optional<SNewWindowArgument> ParseNewWindowArgument(std::string_view argume
             result.newWindow = true;
         }
     }
-    std::size_t start = page.find_first_not_of(" \t\r\n");
-    result.startPage = start == std::string_view::npos ? std::string() : std::string(page.substr(start));
+    result.startPage = std::string(TrimStart(page, " \t\r\n"));
     return result;
 }
 

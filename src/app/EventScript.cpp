@@ -1,6 +1,7 @@
 #include "app/EventScript.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextTrim.h"
 
 #include <array>
 #include <charconv>
@@ -117,8 +118,7 @@ SEventScriptResult ParseEventScript(std::string_view text)
             event.kind = verb == "type" ? EEventKind::Type : EEventKind::Screenshot;
             event.text = std::string(rest);
             if (event.kind == EEventKind::Screenshot) {
-                event.text.erase(0, event.text.find_first_not_of(" \t"));
-                event.text.resize(event.text.find_last_not_of(" \t") + 1);
+                event.text = std::string(Trim(event.text, " \t"));
             }
             result.script.events.push_back(std::move(event));
             continue;

@@ -3,7 +3,9 @@
 #include "model/Page.h"
 #include "model/KindValues.h"
 #include "model/PageObject.h"
+#include "platform/AsciiCase.h"
 #include "platform/DrawDevice.h"
+#include "platform/TextTrim.h"
 #include "script/ScriptRunner.h"
 
 #include <algorithm>
@@ -15,13 +17,7 @@ namespace {
 
 std::string LoweredTrimmedEnd(std::string_view text)
 {
-    std::string out(text);
-    while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r' || out.back() == '\n'))
-        out.pop_back();
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
+    return LowerAsciiCopy(TrimEnd(text, " \t\r\n"));
 }
 
 bool EndsWithRelative(std::string_view text)

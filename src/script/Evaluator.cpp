@@ -1,5 +1,6 @@
 #include "script/Evaluator.h"
 
+#include "platform/TextTrim.h"
 #include "script/EvaluatorImpl.h"
 #include "script/EvaluatorText.h"
 
@@ -104,7 +105,7 @@ double CEvaluator::Impl::Interpret(std::string_view text, bool condition, SProgr
     st.condition = condition;
     st.depth = 0;
     st.recording = recording;
-    st.text.assign(TrimText(text));
+    st.text.assign(Trim(text));
     st.pos = 0;
     Advance();
     const double value = Expression();

@@ -1,6 +1,7 @@
 // Functions of numeric expressions, and the plain arguments that all functions but rnd, int, abs
 // and val take: raw text cut at commas, never expressions.
 
+#include "platform/TextTrim.h"
 #include "script/EvaluatorImpl.h"
 #include "script/EvaluatorText.h"
 
@@ -131,7 +132,7 @@ bool CEvaluator::Impl::ReadPlainArguments(int count, SArguments& arguments)
             ok = false;
             break;
         }
-        std::string_view argument = TrimText(std::string_view(text).substr(from, stop - from));
+        std::string_view argument = Trim(std::string_view(text).substr(from, stop - from));
         bool literal = false;
         if (!argument.empty() && argument[0] == '\'') {
             if (argument.size() < 2 || argument.back() != '\'') {
@@ -139,7 +140,7 @@ bool CEvaluator::Impl::ReadPlainArguments(int count, SArguments& arguments)
                 ok = false;
                 break;
             }
-            argument = TrimText(argument.substr(1, argument.size() - 2));
+            argument = Trim(argument.substr(1, argument.size() - 2));
             literal = true;
         }
         arguments[size_t(k)] = {argument, literal};
@@ -272,7 +273,7 @@ bool CEvaluator::Impl::CallNumericFunction(std::string_view name, double& result
         result = host->QueryObject(function->name, TextArgument(args[0]), {});
         break;
     case ENumeric::VideoParameter: {
-        std::string parameter(TrimText(TextArgument(args[1])));
+        std::string parameter(Trim(TextArgument(args[1])));
         for (char& c : parameter)
             c = ToLowerAnsi(c);
         result = host->QueryObject(function->name, TextArgument(args[0]), parameter);

@@ -7,17 +7,6 @@
 
 namespace qlx {
 
-std::string_view TrimText(std::string_view text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -17,7 +17,6 @@ constexpr bool IsTrimSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
-std::string_view TrimText(std::string_view text);
 
 // Reads the longest leading number of the text the way the C runtime's text-to-double conversion
 // of the authoring platform did: leading white space, a sign, digits with one point, and an

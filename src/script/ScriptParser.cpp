@@ -1,6 +1,7 @@
 #include "script/ScriptParser.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextTrim.h"
 #include "script/CommandTable.h"
 #include "script/Evaluator.h"
 
@@ -10,7 +11,6 @@ namespace qlx {
 
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\n\r\v\f";
 
 constexpr std::string_view kIfFormat = "Format is (example): If (i=1) Then";
 constexpr std::string_view kForFormat = "Format is (example): For i=1 To 5";
@@ -226,19 +226,17 @@ bool CLineParser::SplitArguments(int32_t count)
 
 std::string_view CScriptParser::TrimLeft(std::string_view text)
 {
-    const size_t start = text.find_first_not_of(kWhiteSpace);
-    return start == std::string_view::npos ? std::string_view{} : text.substr(start);
+    return TrimStart(text);
 }
 
 std::string_view CScriptParser::TrimRight(std::string_view text)
 {
-    const size_t end = text.find_last_not_of(kWhiteSpace);
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+    return TrimEnd(text);
 }
 
 std::string_view CScriptParser::Trim(std::string_view text)
 {
-    return TrimRight(TrimLeft(text));
+    return qlx::Trim(text);
 }
 
 std::vector<std::string_view> CScriptParser::SplitLines(std::string_view text)

@@ -1,6 +1,7 @@
 #include "system/FileSearch.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextTrim.h"
 #include "platform/files/HostFileSystem.h"
 
 #include <set>
@@ -20,12 +21,7 @@ CExtensionList::CExtensionList(std::string_view list)
     std::string_view rest = lower;
     while (true) {
         const std::size_t comma = rest.find(',');
-        std::string_view part = rest.substr(0, comma);
-        while (!part.empty() && (part.front() == ' ' || part.front() == '*' || part.front() == '.'))
-            part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ')
-            part.remove_suffix(1);
-        m_extensions.emplace_back(part);
+        m_extensions.emplace_back(TrimEnd(TrimStart(rest.substr(0, comma), " *."), " "));
         if (comma == std::string_view::npos)
             break;
         rest.remove_prefix(comma + 1);

@@ -1,15 +1,12 @@
 #include "platform/files/PathMacros.h"
 
+#include "platform/TextTrim.h"
+
 #include <array>
 
 namespace qlx {
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 void ReplaceAll(std::string& text, std::string_view token, std::string_view replacement)
 {
@@ -39,13 +36,7 @@ std::string CPathMacros::ExpandPathMacros(std::string_view text) const
         {"<System>", &m_system},
         {"<Temp>", &m_temp},
     }};
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    const std::string_view trimmed = text.substr(begin, end - begin);
+    const std::string_view trimmed = Trim(text);
 
     std::string result(text);
     for (const auto& [token, value] : table) {

@@ -1,6 +1,7 @@
 #include "platform/files/Paths.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextTrim.h"
 
 #include <QString>
 
@@ -46,8 +47,7 @@ bool AppendComponents(SWindowsPath& path, std::string_view rest)
             if (IsForbiddenInName(static_cast<unsigned char>(c)))
                 return false;
         // Windows drops trailing dots and blanks: "a.txt." and "a.txt " open "a.txt".
-        while (!name.empty() && (name.back() == '.' || name.back() == ' '))
-            name.remove_suffix(1);
+        name = TrimEnd(name, ". ");
         if (!name.empty())
             path.components.emplace_back(name);
     }

@@ -1,6 +1,7 @@
 #include "platform/files/PlayerSettings.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextTrim.h"
 #include "platform/files/AtomicFile.h"
 
 #include <QLockFile>
@@ -17,18 +18,16 @@ namespace {
 // A settings file is a few lines written by hand; anything this large is not one.
 constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
 
-std::string_view Trim(std::string_view text)
+// Names and values of a line without the blanks around them (a file written on Windows keeps
+// its \r).
+std::string_view TrimBlanks(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return Trim(text, " \t\r");
 }
 
 bool ValidName(std::string_view name, bool isKey)
 {
-    if (name.empty() || Trim(name).size() != name.size())
+    if (name.empty() || TrimBlanks(name).size() != name.size())
         return false;
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
@@ -40,7 +39,7 @@ bool ValidName(std::string_view name, bool isKey)
 
 std::string_view UnquoteValue(std::string_view stored)
 {
-    stored = Trim(stored);
+    stored = TrimBlanks(stored);
     if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"')
         return stored.substr(1, stored.size() - 2);
     return stored;
@@ -48,7 +47,7 @@ std::string_view UnquoteValue(std::string_view stored)
 
 std::string QuoteValue(std::string_view value)
 {
-    if (Trim(value).size() != value.size() || UnquoteValue(value).size() != value.size())
+    if (TrimBlanks(value).size() != value.size() || UnquoteValue(value).size() != value.size())
         return "\"" + std::string(value) + "\"";
     return std::string(value);
 }
@@ -63,17 +62,17 @@ struct SLine {
 SLine ParseLine(std::string_view line)
 {
     SLine parsed;
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line.front() == '#' || line.front() == ';')
         return parsed;
     if (line.front() == '[') {
-        const std::string_view name = line.back() == ']' ? Trim(line.substr(1, line.size() - 2)) : std::string_view();
+        const std::string_view name = line.back() == ']' ? TrimBlanks(line.substr(1, line.size() - 2)) : std::string_view();
         parsed.kind = ValidName(name, false) ? SLine::Section : SLine::Bad;
         parsed.name = std::string(name);
         return parsed;
     }
     const std::size_t equals = line.find('=');
-    const std::string_view key = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(0, equals));
+    const std::string_view key = equals == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(0, equals));
     if (!ValidName(key, true)) {
         parsed.kind = SLine::Bad;
         return parsed;
@@ -152,7 +151,7 @@ std::optional<SSettingAssignment> CPlayerSettings::ParseAssignment(std::string_v
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return std::nullopt;
-    SSettingAssignment assignment{std::string(Trim(name.substr(0, dot))), std::string(Trim(name.substr(dot + 1))),
+    SSettingAssignment assignment{std::string(TrimBlanks(name.substr(0, dot))), std::string(TrimBlanks(name.substr(dot + 1))),
                                   std::string(text.substr(equals + 1))};
     if (!ValidName(assignment.section, false) || !ValidName(assignment.key, true))
         return std::nullopt;
@@ -204,7 +203,7 @@ bool CPlayerSettings::Bool(std::string_view section, std::string_view key, bool 
     const std::optional<std::string> text = Text(section, key);
     if (!text)
         return defaultValue;
-    const std::string_view value = Trim(*text);
+    const std::string_view value = TrimBlanks(*text);
     for (const char* yes : {"1", "true", "yes", "on"})
         if (EqualsIgnoringAsciiCase(value, yes))
             return true;
@@ -219,7 +218,7 @@ int64_t CPlayerSettings::Integer(std::string_view section, std::string_view key,
     const std::optional<std::string> text = Text(section, key);
     if (!text)
         return defaultValue;
-    std::string_view value = Trim(*text);
+    std::string_view value = TrimBlanks(*text);
     if (value.starts_with('+'))
         value.remove_prefix(1);
     int64_t number = 0;

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessDialogs.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/TextTrim.h"
 #include "platform/headless/HeadlessMessageLoop.h"
 
 #include <charconv>
@@ -14,12 +15,7 @@ namespace {
 
 std::string Trimmed(std::string_view s)
 {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
+    return std::string(Trim(s, " \t"));
 }
 
 std::optional<int> ParseInt(std::string_view s)

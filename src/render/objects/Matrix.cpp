@@ -1,5 +1,6 @@
 #include "render/objects/Matrix.h"
 
+#include "platform/TextTrim.h"
 #include "render/objects/ObjectDrawers.h"
 #include "render/pixels/PictureOps.h"
 
@@ -20,15 +21,6 @@ bool GridFits(const CPageObject& o)
 
 int Columns(const CPageObject& o) { return GridFits(o) ? std::max(0, o.styleValue) : 0; }
 int Rows(const CPageObject& o) { return GridFits(o) ? std::max(0, o.countValue) : 0; }
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 } // namespace
 
@@ -66,11 +58,11 @@ SMatrixIndexText SplitMatrixIndex(std::string_view text)
         inside = inside.substr(0, close);
     const size_t comma = inside.rfind(',');
     if (comma == std::string_view::npos) {
-        out.column = std::string(Trim(inside));
+        out.column = std::string(Trim(inside, " \t"));
         return out;
     }
-    out.column = std::string(Trim(inside.substr(0, comma)));
-    out.row = std::string(Trim(inside.substr(comma + 1)));
+    out.column = std::string(Trim(inside.substr(0, comma), " \t"));
+    out.row = std::string(Trim(inside.substr(comma + 1), " \t"));
     return out;
 }
 
