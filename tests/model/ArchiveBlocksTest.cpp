@@ -1,6 +1,7 @@
 #include "model/ArchiveBlocks.h"
 #include "model/ArchiveReader.h"
 #include "model/Project.h"
+#include "support/JpegHeader.h"
 #include "writer/ArchiveWriter.h"
 #include "writer/ProjectBuilder.h"
 #include "writer/ProjectWriter.h"
@@ -237,15 +238,7 @@ TEST(Jpeg, AHeaderClaimingAFrameItsStreamCannotFillIsRefused)
     CPicture source = SolidPicture(8, 8, 0x808080);
     std::vector<uint8_t> jpeg;
     ASSERT_TRUE(EncodeJpeg(source, 90, jpeg));
-    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = 0x0F;
-            jpeg[i + 6] = 0xA0;
-            jpeg[i + 7] = 0x0F;
-            jpeg[i + 8] = 0xA0;
-            break;
-        }
-    }
+    ASSERT_TRUE(test::SetJpegFrameSize(jpeg, 4000, 4000));
     CPicture picture;
     EXPECT_FALSE(DecodeJpeg(jpeg, picture));
     EXPECT_TRUE(picture.rgb.empty());
@@ -261,16 +254,7 @@ TEST(Jpeg, AHeaderClaimingAHugeFrameIsRefusedBeforeDecoding)
     CPicture source = SolidPicture(8, 8, 0xFFFFFF);
     std::vector<uint8_t> jpeg;
     ASSERT_TRUE(EncodeJpeg(source, 90, jpeg));
-    // Patch the frame header (SOF0: FF C0, length, precision, height, width) to 65000 x 65000.
-    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = 0xFD;
-            jpeg[i + 6] = 0xE8;
-            jpeg[i + 7] = 0xFD;
-            jpeg[i + 8] = 0xE8;
-            break;
-        }
-    }
+    ASSERT_TRUE(test::SetJpegFrameSize(jpeg, 65000, 65000));
     CPicture picture;
     EXPECT_FALSE(DecodeJpeg(jpeg, picture));
     EXPECT_TRUE(picture.rgb.empty());

@@ -8,6 +8,7 @@
 
 #include "RenderScriptHost.h"
 #include "support/DrawingCompositor.h"
+#include "support/JpegHeader.h"
 #include "support/RenderTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -225,15 +226,7 @@ TEST(PageBackground, AJpegWhoseHeaderClaimsMoreThanItsBytesCanHoldIsRefused)
     std::vector<uint8_t> jpeg;
     ASSERT_TRUE(EncodeJpeg(test::Solid(8, 8, 0x808080), 90, jpeg));
     ASSERT_LT(jpeg.size(), 1000u);
-    bool patched = false;
-    for (size_t i = 0; i + 8 < jpeg.size() && !patched; ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {   // SOF0: length, precision, height, width
-            jpeg[i + 5] = jpeg[i + 7] = 0x1F;
-            jpeg[i + 6] = jpeg[i + 8] = 0x40;
-            patched = true;
-        }
-    }
-    ASSERT_TRUE(patched);
+    ASSERT_TRUE(test::SetJpegFrameSize(jpeg, 8000, 8000));
     CPage page;
     page.pageWidth = page.pageHeight = 20;
     EXPECT_FALSE(SetPageBackgroundFromFile(page, "claims.jpg", jpeg));
