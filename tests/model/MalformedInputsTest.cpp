@@ -5,6 +5,7 @@
 #include "model/ArchiveBlocks.h"
 #include "model/Project.h"
 #include "writer/ProjectBuilder.h"
+#include "writer/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -214,15 +215,8 @@ TEST(MalformedInputs, NamedDamage)
         {"packed layers nested without end", [] {
              // Each layer stores the next one unpacked; real projects nest once.
              std::vector<uint8_t> b = SmallProject().Build();
-             for (int i = 0; i < 6; ++i) {
-                 CArchiveWriter w;
-                 w.WriteString("Quillanex30");
-                 w.WriteInt(1);
-                 w.WriteInt(int32_t(b.size()));
-                 w.WriteInt(0);
-                 w.WriteBytes(b);
-                 b = w.Bytes();
-             }
+             for (int i = 0; i < 6; ++i)
+                 b = StoredOuterLayer(b);
              return b;
          }, false, {std::string(kMsgSecureLayer)}},
         {"the small project itself", small, true, {}},

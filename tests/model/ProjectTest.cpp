@@ -214,13 +214,7 @@ TEST(ProjectRecord, PackedOuterLayer)
     CWriteOptions plain;
     plain.version = 13;
     const std::vector<uint8_t> inner = project.Build(plain);
-    CArchiveWriter stored(13);
-    stored.WriteString("Quillanex13");
-    stored.WriteInt(1);
-    stored.WriteInt(int32_t(inner.size()));
-    stored.WriteInt(0);
-    stored.WriteBytes(inner);
-    CProjectLoadResult s = Load(stored.Bytes());
+    CProjectLoadResult s = Load(StoredOuterLayer(inner, 13));
     ASSERT_TRUE(s.ok) << s.error;
     EXPECT_EQ(s.settings.title, "Packed");
 }
@@ -267,13 +261,7 @@ TEST(ProjectRecord, ACutProjectSaysWhereItEndsAndADamagedLayerDoesNot)
     CWriteOptions plain;
     plain.version = 13;
     const std::vector<uint8_t> inner = project.Build(plain);
-    CArchiveWriter stored(13);
-    stored.WriteString("Quillanex13");
-    stored.WriteInt(1);
-    stored.WriteInt(int32_t(inner.size() - 10));
-    stored.WriteInt(0);
-    stored.WriteBytes(inner);
-    CProjectLoadResult damaged = Load(stored.Bytes());
+    CProjectLoadResult damaged = Load(StoredOuterLayer(inner, 13, int32_t(inner.size() - 10)));
     EXPECT_FALSE(damaged.ok);
     EXPECT_EQ(damaged.error, kMsgEndOfData);
     EXPECT_FALSE(damaged.truncatedAt.has_value());

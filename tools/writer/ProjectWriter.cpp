@@ -195,4 +195,16 @@ CWriteResult WriteProject(const CProjectSettings& settings, const CPageManager& 
     return result;
 }
 
+std::vector<uint8_t> StoredOuterLayer(std::span<const uint8_t> project, int32_t version,
+                                      std::optional<int32_t> claimedSize)
+{
+    CArchiveWriter outer(version);
+    outer.WriteString(Magic(version));
+    outer.WriteInt(1);
+    outer.WriteInt(claimedSize.value_or(int32_t(project.size())));
+    outer.WriteInt(0);
+    outer.WriteBytes(project);
+    return std::move(outer.Bytes());
+}
+
 } // namespace qlx

@@ -19,6 +19,7 @@
 #include "writer/ArchiveWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ private:
     const CWriteOptions& m_options;
     std::string m_error;
 };
+
+// A project's bytes in an outer layer that stores them as they are (packed size 0), a form the
+// player reads too; the layer claims `claimedSize` bytes inside, the bytes' own size by default.
+std::vector<uint8_t> StoredOuterLayer(std::span<const uint8_t> project, int32_t version = 30,
+                                      std::optional<int32_t> claimedSize = std::nullopt);
 
 // zlib and JPEG encoders the writer uses, for tools and benchmarks.
 std::vector<uint8_t> DeflateBytes(std::span<const uint8_t> data, int level = 9);
