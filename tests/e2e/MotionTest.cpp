@@ -13,12 +13,6 @@ namespace {
 constexpr uint32_t kRedPage = 0x0000FF;    // 0x00BBGGRR
 constexpr uint32_t kBluePage = 0xFF0000;
 
-QRgb Pixel(const std::string& path, int x, int y)
-{
-    QImage image(QString::fromStdString(path));
-    return image.isNull() ? 0 : image.pixel(x, y) & 0xFFFFFF;
-}
-
 // Screenshots hold 0xRRGGBB.
 constexpr QRgb Rgb(uint32_t colour)
 {
@@ -46,10 +40,10 @@ TEST_F(PlayerMotionTest, MoveToAnimatesThePage)
     SetScript(project.Page().startScript, "MoveTo(\"Box\", \"200, 0, 100\")\nX = objectx(Box)");
     SRunResult r = Run(project, "wait 300\nscreenshot " + Shot("mid") + "\nwait 500\n", {"--screenshot", Shot("end")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Pixel(Shot("mid"), 5, 5), Rgb(kRedPage));
-    EXPECT_EQ(Pixel(Shot("mid"), 105, 5), 0x00FF00u);
-    EXPECT_EQ(Pixel(Shot("mid"), 215, 5), Rgb(kRedPage));
-    EXPECT_EQ(Pixel(Shot("end"), 215, 5), 0x00FF00u);
+    EXPECT_EQ(ScreenshotPixel(Shot("mid"), 5, 5), Rgb(kRedPage));
+    EXPECT_EQ(ScreenshotPixel(Shot("mid"), 105, 5), 0x00FF00u);
+    EXPECT_EQ(ScreenshotPixel(Shot("mid"), 215, 5), Rgb(kRedPage));
+    EXPECT_EQ(ScreenshotPixel(Shot("end"), 215, 5), 0x00FF00u);
     EXPECT_EQ(r.Number("X"), "200");
 }
 
@@ -84,10 +78,10 @@ TEST_F(PlayerMotionTest, AnimatedGifsPlayOnTheirTimers)
     SRunResult r = Run(project, "wait 150\nscreenshot " + Shot("green") + "\nclick 110 10\nwait 1000\n",
                        {"--screenshot", Shot("end")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Pixel(Shot("green"), 11, 11), 0x00FF00u);
-    EXPECT_EQ(Pixel(Shot("green"), 31, 11), 0x00FF00u);
-    EXPECT_EQ(Pixel(Shot("end"), 11, 11), 0x0000FFu);
-    EXPECT_EQ(Pixel(Shot("end"), 31, 11), 0x00FF00u);
+    EXPECT_EQ(ScreenshotPixel(Shot("green"), 11, 11), 0x00FF00u);
+    EXPECT_EQ(ScreenshotPixel(Shot("green"), 31, 11), 0x00FF00u);
+    EXPECT_EQ(ScreenshotPixel(Shot("end"), 11, 11), 0x0000FFu);
+    EXPECT_EQ(ScreenshotPixel(Shot("end"), 31, 11), 0x00FF00u);
     EXPECT_EQ(r.Text("Ended$"), "Ends");
 }
 
@@ -128,9 +122,9 @@ TEST_F(PlayerMotionTest, TransitionRunsToItsEndInVirtualTime)
     SRunResult r = Run(project, "wait 10\nclick 10 10\nwait 1044\nscreenshot " + Shot("last") + "\nwait 2\nscreenshot "
                                     + Shot("done") + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Pixel(Shot("last"), 120, 0), Rgb(kBluePage));
-    EXPECT_EQ(Pixel(Shot("last"), 120, 99), Rgb(kRedPage));
-    EXPECT_EQ(Pixel(Shot("done"), 120, 99), Rgb(kBluePage));
+    EXPECT_EQ(ScreenshotPixel(Shot("last"), 120, 0), Rgb(kBluePage));
+    EXPECT_EQ(ScreenshotPixel(Shot("last"), 120, 99), Rgb(kRedPage));
+    EXPECT_EQ(ScreenshotPixel(Shot("done"), 120, 99), Rgb(kBluePage));
 }
 
 // A press on the transition window ends it: the new page shows at once and the press reaches no
@@ -150,8 +144,8 @@ TEST_F(PlayerMotionTest, PressEndsTheTransition)
     SRunResult r = Run(project, "wait 10\nclick 10 10\nwait 200\nscreenshot " + Shot("fading") + "\ndown 10 10\nscreenshot "
                                     + Shot("pressed") + "\nup 10 10\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(Pixel(Shot("fading"), 120, 50), Rgb(kBluePage));
-    EXPECT_EQ(Pixel(Shot("pressed"), 120, 50), Rgb(kBluePage));
+    EXPECT_NE(ScreenshotPixel(Shot("fading"), 120, 50), Rgb(kBluePage));
+    EXPECT_EQ(ScreenshotPixel(Shot("pressed"), 120, 50), Rgb(kBluePage));
     EXPECT_EQ(r.Number("presses"), "<unset>");
 }
 

@@ -8,12 +8,6 @@ namespace {
 
 class ScreenshotTest : public HeadlessTest {};
 
-QRgb Pixel(const std::string& path, int x, int y)
-{
-    QImage image(QString::fromStdString(path));
-    return image.isNull() ? 0 : image.pixel(x, y) & 0xFFFFFF;
-}
-
 TEST_F(ScreenshotTest, ShowsThePageAndTheTransition)
 {
     CProjectBuilder project;
@@ -38,13 +32,13 @@ TEST_F(ScreenshotTest, ShowsThePageAndTheTransition)
                                     + "\nwait 2000\n",
                        {"--screenshot", after});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Pixel(before, 10, 10), 0xFF0000u);
-    EXPECT_EQ(Pixel(before, 75, 40), 0x00FF00u);
+    EXPECT_EQ(ScreenshotPixel(before, 10, 10), 0xFF0000u);
+    EXPECT_EQ(ScreenshotPixel(before, 75, 40), 0x00FF00u);
     // Part way through the wipe the left part shows the new page, the right part the old one.
-    EXPECT_EQ(Pixel(during, 2, 50), 0x0000FFu);
-    EXPECT_EQ(Pixel(during, 197, 90), 0xFF0000u);
-    EXPECT_EQ(Pixel(after, 197, 90), 0x0000FFu);
-    EXPECT_EQ(Pixel(after, 75, 40), 0x0000FFu);
+    EXPECT_EQ(ScreenshotPixel(during, 2, 50), 0x0000FFu);
+    EXPECT_EQ(ScreenshotPixel(during, 197, 90), 0xFF0000u);
+    EXPECT_EQ(ScreenshotPixel(after, 197, 90), 0x0000FFu);
+    EXPECT_EQ(ScreenshotPixel(after, 75, 40), 0x0000FFu);
 }
 
 TEST_F(ScreenshotTest, ScaleMultipliesEveryPagePixelIntoABlock)

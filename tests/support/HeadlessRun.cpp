@@ -38,6 +38,12 @@ std::string SRunResult::NumberAt(size_t listing, const std::string& name) const
     return it == listings[listing].end() ? std::string("<unset>") : it->second.number;
 }
 
+QRgb ScreenshotPixel(const std::string& path, int x, int y)
+{
+    QImage image(QString::fromStdString(path));
+    return image.isNull() ? 0 : image.pixel(x, y) & 0xFFFFFF;
+}
+
 void SetScript(CScript& script, std::string_view text)
 {
     CScriptParser::Compile(script, text, false, nullptr);

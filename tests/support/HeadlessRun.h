@@ -47,6 +47,8 @@ void SetScript(CScript& script, std::string_view text);
 // when the key (a key name of the events file: K, ENTER ...) is pressed without modifiers.
 CPageObject& AddKeyScript(CProjectBuilder& project, std::string_view key, std::string_view script,
                           CPage* page = nullptr);
+// The colour 0xRRGGBB at (x, y) of a screenshot file; 0 when the file is no picture.
+QRgb ScreenshotPixel(const std::string& path, int x, int y);
 
 class HeadlessTest : public ::testing::Test {
 protected:
