@@ -25,11 +25,6 @@ constexpr uint32_t kButtonFace = 0xC0C0C0;
 // The host's place on the outer page.
 constexpr SRect kHostRect{50, 40, 350, 240};
 
-QRgb Rgb(uint32_t colour)
-{
-    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
 bool Alive(pid_t pid)
 {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
@@ -135,8 +130,9 @@ TEST_F(ExternalWindowTest, TheProgramsWindowFillsTheHostWithItsMarginsAndMenuOut
         // What the host shows is the program from its first visible row on, and nothing of the
         // page around it is covered.
         EXPECT_TRUE(display.WaitUntil([&] {
-            return HostPixel(outer, 150, 0) == Rgb(c.topRow) && HostPixel(outer, 150, 199) == Rgb(kBlue)
-                && HostPixel(outer, -1, 100) == Rgb(kHostPageColour) && HostPixel(outer, 150, 200) == Rgb(kHostPageColour);
+            return HostPixel(outer, 150, 0) == ShownRgb(c.topRow) && HostPixel(outer, 150, 199) == ShownRgb(kBlue)
+                && HostPixel(outer, -1, 100) == ShownRgb(kHostPageColour)
+                && HostPixel(outer, 150, 200) == ShownRgb(kHostPageColour);
         })) << "the host's first row shows #" << std::hex << (HostPixel(outer, 150, 0) & 0xFFFFFF);
         // The close box ends the player through its exit path, and the program with it.
         display.RequestClose(outer);
@@ -161,7 +157,7 @@ TEST_F(ExternalWindowTest, HidingWithCloseOnHideEndsTheProgramAndTheHostGoes)
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(display.WaitUntil([&] { return !Alive(pid); })) << "the program still runs after the hide";
     // The hidden object leaves the page as it is under it.
-    EXPECT_TRUE(display.WaitUntil([&] { return HostPixel(outer, 150, 100) == Rgb(kHostPageColour); }));
+    EXPECT_TRUE(display.WaitUntil([&] { return HostPixel(outer, 150, 100) == ShownRgb(kHostPageColour); }));
     EXPECT_EQ(display.FindWindow(kInnerTitle), 0u);
 }
 
@@ -176,11 +172,11 @@ TEST_F(ExternalWindowTest, AProgramKilledWhileShownLeavesThePageWithOpen)
     // The host shows the page under it again, with "Open" in the button-face colour in its middle.
     EXPECT_TRUE(display.WaitUntil([&] {
         const QImage shot = display.Grab(outer);
-        if (shot.isNull() || shot.pixel(kHostRect.left + 5, kHostRect.top + 5) != Rgb(kHostPageColour))
+        if (shot.isNull() || shot.pixel(kHostRect.left + 5, kHostRect.top + 5) != ShownRgb(kHostPageColour))
             return false;
         for (int y = 130; y < 150; ++y)
             for (int x = 170; x < 230; ++x)
-                if (shot.pixel(x, y) == Rgb(kButtonFace))
+                if (shot.pixel(x, y) == ShownRgb(kButtonFace))
                     return true;
         return false;
     })) << PlayerOutput();

@@ -20,11 +20,6 @@ constexpr uint32_t kPageColour = 0xC08040;     // 0x00BBGGRR
 constexpr uint32_t kMarkerColour = 0x00FF00;
 constexpr SSize kPage{300, 200};
 
-QRgb Rgb(uint32_t colour)
-{
-    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
 // A 300 x 200 page with the frame line, in a sizable window, with a 20 x 20 marker in its
 // bottom-right corner.
 CProjectBuilder SizablePage()
@@ -80,7 +75,7 @@ std::string PaintFaults(const QImage& shot, int scale)
         // Both the first and the last screen pixel of the page pixel.
         for (const int d : {0, s - 1}) {
             const QRgb seen = shot.pixel(look.x * s + d, look.y * s + d);
-            if (seen != Rgb(look.colour)) {
+            if (seen != ShownRgb(look.colour)) {
                 faults << look.what << " at (" << look.x * s + d << ", " << look.y * s + d << ") is #" << std::hex
                        << (seen & 0xFFFFFF) << std::dec << "; ";
                 break;
@@ -112,7 +107,7 @@ TEST_F(RealWindowTest, SizedWindowShowsThePageFromTheTopLeftWithBackgroundAndFra
         ASSERT_TRUE(display.WaitUntil([&] {
             const QImage shot = display.Grab(window);
             return shot.size() == QSize(start.cx, start.cy)
-                && shot.pixel(285 * c.scale, 185 * c.scale) == Rgb(kMarkerColour);
+                && shot.pixel(285 * c.scale, 185 * c.scale) == ShownRgb(kMarkerColour);
         })) << PlayerOutput();
 
         if (c.maximise)

@@ -14,6 +14,12 @@
 
 namespace qlx::e2e {
 
+// The pixel a window shows for a colour of a project (0x00BBGGRR).
+inline QRgb ShownRgb(uint32_t colour)
+{
+    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
 class RealWindowTest : public HeadlessTest {
 protected:
     void SetUp() override
