@@ -334,17 +334,27 @@ std::optional<pid_t> CPrivateDisplay::WindowProcess(uint32_t window)
     return pid_t(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
 }
 
-void CPrivateDisplay::RequestClose(uint32_t window)
+void CPrivateDisplay::SendClientMessage(uint32_t window, std::string_view type, std::array<uint32_t, 5> data,
+                                        bool toWindowManager)
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = Atom("WM_PROTOCOLS");
-    message.data.data32[0] = Atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    message.type = Atom(type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    if (toWindowManager)
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    else
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(m_connection);
+}
+
+void CPrivateDisplay::RequestClose(uint32_t window)
+{
+    SendClientMessage(window, "WM_PROTOCOLS", {Atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME}, false);
 }
 
 void CPrivateDisplay::RequestClientSize(uint32_t window, SSize size)
@@ -356,19 +366,11 @@ void CPrivateDisplay::RequestClientSize(uint32_t window, SSize size)
 
 void CPrivateDisplay::RequestMaximise(uint32_t window)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = Atom("_NET_WM_STATE");
-    message.data.data32[0] = 1;   // add
-    message.data.data32[1] = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    message.data.data32[3] = 1;   // asked by a user's tool
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(m_connection);
+    constexpr uint32_t kAdd = 1;
+    constexpr uint32_t kFromUserTool = 1;
+    SendClientMessage(window, "_NET_WM_STATE",
+                      {kAdd, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kFromUserTool},
+                      true);
 }
 
 bool CPrivateDisplay::PressKeys(uint32_t window, const std::vector<uint32_t>& keySymbols)

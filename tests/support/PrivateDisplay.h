@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -86,6 +87,10 @@ public:
 
 private:
     uint32_t Atom(std::string_view name);
+    // A client message of 32-bit data about the window: to the window itself, or to the window
+    // manager through the root window.
+    void SendClientMessage(uint32_t window, std::string_view type, std::array<uint32_t, 5> data,
+                           bool toWindowManager);
     std::optional<std::string> TextProperty(uint32_t window, uint32_t property);
     uint32_t SearchTree(uint32_t window, std::string_view title, uint32_t netWmName);
     bool WindowManagerReady();
