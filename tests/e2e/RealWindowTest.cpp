@@ -38,6 +38,21 @@ CProjectBuilder SizablePage()
     return project;
 }
 
+// A project whose window goes where its remembered position says, with that position stored now
+// at `at` (its settings section is its title).
+CProjectBuilder RememberedAt(const std::string& title, SSize page, SPoint at)
+{
+    CProjectBuilder project;
+    project.settings.title = title;
+    project.settings.pageWidth = page.cx;
+    project.settings.pageHeight = page.cy;
+    project.settings.rememberPosition = true;
+    project.settings.settingsSection = title;
+    CProfileStore profile = CProfileStore::CreateDefault();
+    EXPECT_TRUE(profile.WriteProfileInt(title, "X", at.x) && profile.WriteProfileInt(title, "Y", at.y));
+    return project;
+}
+
 // What is wrong with a client area that should show the page at `scale` from its top-left corner,
 // the page background around it and the frame line along the client edges (one page pixel
 // inside the right and bottom edges, as the line is drawn); empty when nothing is.
@@ -134,19 +149,9 @@ TEST_F(RealWindowTest, RememberedPositionIsWhereTheWindowIs)
     const SPoint cases[] = {{0, 0}, {50, 60}, {1, 0}};
     for (const SPoint stored : cases) {
         SCOPED_TRACE(std::to_string(stored.x) + ", " + std::to_string(stored.y));
-        CProjectBuilder project;
-        project.settings.title = "Remembered";
-        project.settings.pageWidth = 200;
-        project.settings.pageHeight = 120;
-        project.settings.rememberPosition = true;
-        project.settings.settingsSection = "Window test";
         // The window of the case before ends first: its exit path remembers where it was.
         StopPlayer();
-        CProfileStore profile = CProfileStore::CreateDefault();
-        ASSERT_TRUE(profile.WriteProfileInt("Window test", "X", stored.x));
-        ASSERT_TRUE(profile.WriteProfileInt("Window test", "Y", stored.y));
-
-        const uint32_t window = Play(project);
+        const uint32_t window = Play(RememberedAt("Remembered", {200, 120}, stored));
         ASSERT_NE(window, 0u) << PlayerOutput();
         std::optional<SRect> frame;
         const bool placed = display.WaitUntil([&] {
@@ -160,17 +165,9 @@ TEST_F(RealWindowTest, RememberedPositionIsWhereTheWindowIs)
 
 TEST_F(RealWindowTest, ThePlayersBoxesOpenCentredOnItsWindow)
 {
-    CProjectBuilder project;
-    project.settings.title = "Boxed";
-    project.settings.pageWidth = 240;
-    project.settings.pageHeight = 160;
-    project.settings.rememberPosition = true;
-    project.settings.settingsSection = "Box test";
     // The window stands away from the screen's centre, so that a box centred on the screen is told
     // from one centred on the window.
-    CProfileStore profile = CProfileStore::CreateDefault();
-    ASSERT_TRUE(profile.WriteProfileInt("Box test", "X", 30));
-    ASSERT_TRUE(profile.WriteProfileInt("Box test", "Y", 40));
+    CProjectBuilder project = RememberedAt("Boxed", {240, 160}, {30, 40});
     SetScript(project.Page().startScript, "RunScriptCode(\"Bogus()\", \"1\")");   // the player's own script-error box
     const uint32_t window = Play(project);
     ASSERT_NE(window, 0u) << PlayerOutput();
@@ -221,16 +218,7 @@ TEST_F(RealWindowTest, WithoutAProjectThePlayerOffersAnOpenDialog)
 
 TEST_F(RealWindowTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
 {
-    CProjectBuilder project;
-    project.settings.title = "Full screen and back";
-    project.settings.pageWidth = 200;
-    project.settings.pageHeight = 120;
-    project.settings.rememberPosition = true;
-    project.settings.settingsSection = "Full screen test";
-    CProfileStore profile = CProfileStore::CreateDefault();
-    ASSERT_TRUE(profile.WriteProfileInt("Full screen test", "X", 150));
-    ASSERT_TRUE(profile.WriteProfileInt("Full screen test", "Y", 100));
-    const uint32_t window = Play(project);
+    const uint32_t window = Play(RememberedAt("Full screen and back", {200, 120}, {150, 100}));
     ASSERT_NE(window, 0u) << PlayerOutput();
     std::optional<SRect> before, seen;
     ASSERT_TRUE(display.WaitUntil([&] {
