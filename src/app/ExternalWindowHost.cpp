@@ -379,7 +379,9 @@ bool CExternalWindowHost::Covers(SPoint pagePoint) const
         return true;
     // The region is relative to the object's rectangle, 2 pixels further out with inset.
     const int outset = m_settings.inset ? 2 : 0;
-    return m_region->Contains({pagePoint.x - m_settings.rect.left + outset, pagePoint.y - m_settings.rect.top + outset});
+    // The rectangle may lie anywhere in the 32-bit range: the point saturates rather than wraps.
+    return m_region->Contains({SaturateToInt(int64_t(pagePoint.x) - m_settings.rect.left + outset),
+                               SaturateToInt(int64_t(pagePoint.y) - m_settings.rect.top + outset)});
 }
 
 } // namespace qlx

@@ -130,10 +130,11 @@ void CDrawDevice::RoundedShapeBySpans(const SRect& r, double cornerWidth, double
         return half - crx + crx * std::sqrt(std::max(0.0, 1 - f * f));
     };
     const SRect box = SRect::Intersect(ClipBox(), r);
-    // The columns whose centres lie within `half` of the middle, cut to the box.
+    // The columns whose centres lie within `half` of the middle, cut to the box (from > to when
+    // none of them is in it).
     auto columns = [&](double half, int& from, int& to) {
-        from = int(std::max(std::ceil(cx - half - 0.5), double(box.left)));
-        to = int(std::min(std::floor(cx + half - 0.5), double(box.right - 1)));
+        from = int(std::clamp(std::ceil(cx - half - 0.5), double(box.left), double(box.right)));
+        to = int(std::clamp(std::floor(cx + half - 0.5), double(box.left) - 1, double(box.right) - 1));
     };
     for (int y = box.top; y < box.bottom; ++y) {
         const double outer = halfWidth(y + 0.5, 0);
