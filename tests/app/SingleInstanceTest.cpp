@@ -72,36 +72,32 @@ TEST_F(SingleInstanceTest, ActivationCarriesFileNameAndCommandLine)
     EXPECT_EQ(commandLine, sentLine);
 }
 
-// The running copy takes activations only from its own user: here another user stands in for
-// this one, so the client (of this user) is dropped unheard and its activation fails.
+// The running copy takes activations only from its own user: with another user stood in for this
+// one, the client (of this user) is dropped unheard and its activation fails; with its own it is heard.
 TEST_F(SingleInstanceTest, ClientOfAnotherUserIsRefused)
 {
     CSingleInstance running;
     ASSERT_TRUE(running.Acquire(m_guid));
-    running.AcceptClientsOf(uint32_t(getuid()) + 1);
     bool heard = false;
     ASSERT_TRUE(running.Listen([&](const std::string&, const std::string&) { heard = true; }));
-    QEventLoop loop;
-    bool sent = true;
-    std::thread client([&] {
-        sent = CSingleInstance::SendActivation(m_guid, "game", "x");
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    client.join();
-    EXPECT_FALSE(sent);
-    EXPECT_FALSE(heard);
-
-    // The same client of the running copy's own user is heard.
-    running.AcceptClientsOf(uint32_t(getuid()));
-    std::thread again([&] {
-        sent = CSingleInstance::SendActivation(m_guid, "game", "x");
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    again.join();
-    EXPECT_TRUE(sent);
-    EXPECT_TRUE(heard);
+    const struct {
+        uint32_t acceptedUser;
+        bool taken;
+    } cases[] = {{uint32_t(getuid()) + 1, false}, {uint32_t(getuid()), true}};
+    for (const auto& c : cases) {
+        running.AcceptClientsOf(c.acceptedUser);
+        heard = false;
+        QEventLoop loop;
+        bool sent = !c.taken;
+        std::thread client([&] {
+            sent = CSingleInstance::SendActivation(m_guid, "game", "x");
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        client.join();
+        EXPECT_EQ(sent, c.taken) << c.acceptedUser;
+        EXPECT_EQ(heard, c.taken) << c.acceptedUser;
+    }
 }
 
 TEST_F(SingleInstanceTest, ActivationFailsWhenNoCopyRuns)
