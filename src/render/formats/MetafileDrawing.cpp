@@ -178,6 +178,15 @@ void CMetafilePlayback::AddToPath(const std::vector<SPoint>& points, bool closed
     m_path.push_back({points, closed});
 }
 
+void CMetafilePlayback::LineFromPosition(const std::vector<SPointF>& logical)
+{
+    const std::vector<SPoint> points = ToDevice(logical);
+    if (m_inPath)
+        AddToPath(points, false, true);
+    else
+        Stroke(points, false);
+}
+
 void CMetafilePlayback::PolyShape(const std::vector<SPointF>& logical, bool closed, bool filled)
 {
     const std::vector<SPoint> points = ToDevice(logical);
@@ -240,10 +249,7 @@ void CMetafilePlayback::OnPolylineTo(const CMetafileRecord& r)
     if (!ReadPoints(r, 28, r.U32(24), r.Type() == 89, pts) || pts.size() < 2)
         return;
     m_state.position = pts.back();
-    if (m_inPath)
-        AddToPath(ToDevice(pts), false, true);
-    else
-        Stroke(ToDevice(pts), false);
+    LineFromPosition(pts);
 }
 
 void CMetafilePlayback::OnPolyBezierTo(const CMetafileRecord& r)
@@ -254,10 +260,7 @@ void CMetafilePlayback::OnPolyBezierTo(const CMetafileRecord& r)
     const std::vector<SPointF> flat = FlattenBezierChain(pts);
     // The position moves to the end of the last whole curve.
     m_state.position = pts[(pts.size() - 1) / 3 * 3];
-    if (m_inPath)
-        AddToPath(ToDevice(flat), false, true);
-    else
-        Stroke(ToDevice(flat), false);
+    LineFromPosition(flat);
 }
 
 namespace {
@@ -381,12 +384,8 @@ void CMetafilePlayback::OnSetPixel(const CMetafileRecord& r)
 void CMetafilePlayback::OnLineTo(const CMetafileRecord& r)
 {
     const SPointF to = r.PointAt(8);
-    const std::vector<SPoint> line = ToDevice(std::vector<SPointF>{m_state.position, to});
+    LineFromPosition({m_state.position, to});
     m_state.position = to;
-    if (m_inPath)
-        AddToPath(line, false, true);
-    else
-        Stroke(line, false);
 }
 
 // ---- rectangles, ellipses and arcs ---------------------------------------------------------------
@@ -445,10 +444,7 @@ void CMetafilePlayback::ArcRecord(const CMetafileRecord& r, int kind)
     default: {   // arc-to: a line from the current position to the arc's start
         arc.insert(arc.begin(), m_state.position);
         m_state.position = arc.back();
-        if (m_inPath)
-            AddToPath(ToDevice(arc), false, true);
-        else
-            Stroke(ToDevice(arc), false);
+        LineFromPosition(arc);
         break;
     }
     }
@@ -466,10 +462,7 @@ void CMetafilePlayback::OnAngleArc(const CMetafileRecord& r)
         return;
     arc.insert(arc.begin(), m_state.position);
     m_state.position = arc.back();
-    if (m_inPath)
-        AddToPath(ToDevice(arc), false, true);
-    else
-        Stroke(ToDevice(arc), false);
+    LineFromPosition(arc);
 }
 
 // ---- paths and clipping --------------------------------------------------------------------------

@@ -199,6 +199,9 @@ private:
     void Stroke(const std::vector<SPoint>& points, bool closed);
     void PolyShape(const std::vector<SPointF>& logical, bool closed, bool filled);
     void AddToPath(const std::vector<SPoint>& points, bool closed, bool continueFigure);
+    // The open line of a record that draws on from the current position (its first point):
+    // stroked, or added to the figure of the path being built.
+    void LineFromPosition(const std::vector<SPointF>& logical);
     CRegion PathRegion() const;
     void ClosedCurve(const std::vector<SPointF>& logical, bool filled);
     void ArcRecord(const CMetafileRecord& r, int kind);
