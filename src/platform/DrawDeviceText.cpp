@@ -14,13 +14,6 @@ namespace qlx {
 
 namespace {
 
-// Code points of bytes 0x80..0x9F in Windows-1252; the five unassigned bytes map to the C1
-// control with the same number, as the original conversion did.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 QColor ToQColor(TColor c)
 {
     return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
@@ -48,14 +41,8 @@ QString StripPrefix(const QString& text, int& underlined)
 
 QString DecodeWindows1252(std::string_view bytes)
 {
-    QString out;
-    out.resize(qsizetype(bytes.size()));
-    QChar* d = out.data();
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = uint8_t(bytes[i]);
-        d[i] = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return out;
+    static const CCodePage windows1252;
+    return windows1252.ToUnicode(bytes);
 }
 
 QString CDrawDevice::Decode(std::string_view bytes) const
