@@ -5,6 +5,7 @@
 #include "platform/DrawDevice.h"
 
 #include "platform/Clipping.h"
+#include "platform/QtColor.h"
 
 #include <QPainter>
 
@@ -389,8 +390,7 @@ void CDrawDevice::WideLine(SPoint from, SPoint to)
     if (!ClipSegment(a, b, ShapeReach()))
         return;
     QPainter& p = Painter();
-    p.setPen(QPen(QColor(ColorRed(m_state.penColor), ColorGreen(m_state.penColor), ColorBlue(m_state.penColor)),
-                  m_state.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(ToQColor(m_state.penColor), m_state.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const SPoint cutFrom = RoundPoint(a), cutTo = RoundPoint(b);
     p.drawLine(QPoint(cutFrom.x, cutFrom.y), QPoint(cutTo.x, cutTo.y));
 }

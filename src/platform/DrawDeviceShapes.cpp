@@ -3,6 +3,7 @@
 #include "platform/DrawDevice.h"
 
 #include "platform/Clipping.h"
+#include "platform/QtColor.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -13,11 +14,6 @@
 namespace qlx {
 
 namespace {
-
-QColor ToQColor(TColor c)
-{
-    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
-}
 
 // The classic control colours (light from the top-left).
 constexpr TColor kFace = 0xC0C0C0;

@@ -4,6 +4,7 @@
 #include "platform/DrawDevice.h"
 
 #include "platform/CodePage.h"
+#include "platform/QtColor.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,11 +14,6 @@
 namespace qlx {
 
 namespace {
-
-QColor ToQColor(TColor c)
-{
-    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
-}
 
 // Removes the mnemonic markers: "&&" is one ampersand, a single "&" underlines the next
 // character (its index is returned in `underlined`, -1 when none).

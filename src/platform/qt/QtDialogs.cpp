@@ -1,6 +1,7 @@
 #include "platform/qt/QtDialogs.h"
 
 #include "platform/Font.h"
+#include "platform/QtColor.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -234,7 +235,7 @@ std::optional<std::string> CQtDialogs::BrowseForFolder(const SFolderDialog& dial
 
 std::optional<TColor> CQtDialogs::ChooseColor(TColor initial)
 {
-    const QColor c = QColorDialog::getColor(QColor(ColorRed(initial), ColorGreen(initial), ColorBlue(initial)), m_owner);
+    const QColor c = QColorDialog::getColor(ToQColor(initial), m_owner);
     if (!c.isValid())
         return std::nullopt;
     return MakeColor(c.red(), c.green(), c.blue());

@@ -3,6 +3,7 @@
 #include "platform/qt/PageChildWidget.h"
 
 #include "platform/Font.h"
+#include "platform/QtColor.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QApplication>
@@ -21,12 +22,6 @@
 #include <functional>
 
 namespace qlx {
-
-namespace {
-
-QColor ToQColor(TColor c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
-
-} // namespace
 
 // The widget: a tree without branches used as a report list, taking dropped files.
 class CQtListView::CTree : public QTreeWidget {
