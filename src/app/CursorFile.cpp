@@ -1,5 +1,7 @@
 #include "app/CursorFile.h"
 
+#include "platform/LittleEndian.h"
+
 #include <QImage>
 
 namespace qlx {
@@ -10,12 +12,12 @@ constexpr int kMaxCursorSide = 256;
 
 uint32_t Read16(std::span<const uint8_t> d, std::size_t at)
 {
-    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8;
+    return LoadLE16(&d[at]);
 }
 
 uint32_t Read32(std::span<const uint8_t> d, std::size_t at)
 {
-    return Read16(d, at) | Read16(d, at + 2) << 16;
+    return LoadLE32(&d[at]);
 }
 
 std::optional<SCursorFrame> DecodePng(std::span<const uint8_t> image)

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/LittleEndian.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QLocalServer>
@@ -73,7 +75,7 @@ bool TakeField(QByteArray& buffer, qsizetype& offset, std::string& out)
     if (buffer.size() - offset < 4)
         return false;
     const auto* p = reinterpret_cast<const uint8_t*>(buffer.constData() + offset);
-    uint32_t size = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t size = LoadLE32(p);
     if (size > kMaxField)
         size = kMaxField + 1; // never complete: the connection is dropped by the size check
     if (buffer.size() - offset - 4 < qsizetype(size))

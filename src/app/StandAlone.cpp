@@ -1,5 +1,6 @@
 #include "app/StandAlone.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/files/HostFileSystem.h"
 
 #include <QFile>
@@ -16,11 +17,6 @@ namespace qlx {
 namespace {
 
 constexpr std::string_view kMagicWord = "Quillanex";
-
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // A FIFO or device named as the stand-alone file is refused rather than waited on.
 bool OpenRegularFile(QFile& file, const std::string& hostPath)
@@ -49,7 +45,7 @@ SStandAloneResult CheckTail(const uint8_t* tail, std::size_t tailSize, uint64_t 
 {
     if (tailSize < 14 || std::memcmp(tail + tailSize - 14, kStandAloneMarker.data(), 10) != 0)
         return Fail(EStandAloneError::NoMarker, "Corrupted stand-alone file (1)");
-    s = ReadLE32(tail + tailSize - 4);
+    s = LoadLE32(tail + tailSize - 4);
     // The project needs room for its length byte and magic word in front of the 49 counted bytes.
     if (uint64_t(s) > fileSize - 14 || s < kStandAloneCountedTail + 1 + kMagicWord.size())
         return Fail(EStandAloneError::BadProject, "Corrupted stand-alone file (2)");

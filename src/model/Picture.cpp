@@ -1,30 +1,32 @@
 #include "model/Picture.h"
 
+#include "platform/LittleEndian.h"
+
 namespace qlx {
 
 uint32_t CMetafilePicture::Key() const
 {
-    return uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24;
+    return LoadLE32(&header[0]);
 }
 
 uint16_t CMetafilePicture::Handle() const
 {
-    return uint16_t(header[4] | header[5] << 8);
+    return LoadLE16(&header[4]);
 }
 
 uint16_t CMetafilePicture::UnitsPerInch() const
 {
-    return uint16_t(header[14] | header[15] << 8);
+    return LoadLE16(&header[14]);
 }
 
 uint16_t CMetafilePicture::Checksum() const
 {
-    return uint16_t(header[20] | header[21] << 8);
+    return LoadLE16(&header[20]);
 }
 
 int16_t CMetafilePicture::Int16At(size_t offset) const
 {
-    return int16_t(uint16_t(header[offset] | header[offset + 1] << 8));
+    return int16_t(LoadLE16(&header[offset]));
 }
 
 } // namespace qlx

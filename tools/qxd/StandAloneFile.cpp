@@ -1,5 +1,7 @@
 #include "StandAloneFile.h"
 
+#include "platform/LittleEndian.h"
+
 #include <cstring>
 
 namespace qlx::qxd {
@@ -18,7 +20,7 @@ CStandAlone FindStandAlone(std::span<const uint8_t> file)
     }
     result.present = true;
     const uint8_t* s = file.data() + file.size() - 4;
-    const uint64_t size = uint64_t(s[0]) | uint64_t(s[1]) << 8 | uint64_t(s[2]) << 16 | uint64_t(s[3]) << 24;
+    const uint64_t size = LoadLE32(s);
     // The size must reach back to a project magic ("Quillanex" after its length byte) and cover
     // the marker and GUID.
     if (size > file.size() - kMarker || size < kTail + 10 ||

@@ -2,6 +2,8 @@
 
 #include "render/formats/GifDecoder.h"
 
+#include "platform/LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,7 +30,7 @@ public:
     {
         if (Left() < 2)
             return false;
-        out = m_data[m_pos] | (m_data[m_pos + 1] << 8);
+        out = LoadLE16(m_data + m_pos);
         m_pos += 2;
         return true;
     }
@@ -274,7 +276,7 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
                     if (!ReadSubBlocks(in, &blocks))
                         return Fail("short extension");
                     if (blocks.size() >= 3 && blocks[0] == 1)
-                        m_loopCount = blocks[1] | (blocks[2] << 8);
+                        m_loopCount = LoadLE16(&blocks[1]);
                     continue;
                 }
                 if (length == 0)
@@ -313,7 +315,7 @@ bool CGifDecoder::Load(const uint8_t* data, size_t size)
             frame.control = control;
             frame.transparent = (control[0] & 1) != 0;
             frame.disposal = control[0] & 0x1C;
-            frame.delay = control[1] | (control[2] << 8);
+            frame.delay = LoadLE16(&control[1]);
             frame.transparentIndex = control[3];
             haveControl = false;
         }

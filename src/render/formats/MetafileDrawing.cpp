@@ -1,5 +1,6 @@
 // The drawing records of the metafile player: shapes, paths, clipping, regions, bitmaps and text.
 
+#include "platform/LittleEndian.h"
 #include "render/formats/MetafilePlayback.h"
 #include "render/formats/PictureFiles.h"
 #include "render/pixels/PictureOps.h"
@@ -622,10 +623,9 @@ bool StoredBottomUp(std::span<const uint8_t> info)
 {
     if (info.size() < 12)
         return true;
-    const uint32_t size = uint32_t(info[0]) | (uint32_t(info[1]) << 8) | (uint32_t(info[2]) << 16) | (uint32_t(info[3]) << 24);
-    if (size == 12)
-        return int16_t(info[6] | (info[7] << 8)) > 0;
-    return int32_t(uint32_t(info[8]) | (uint32_t(info[9]) << 8) | (uint32_t(info[10]) << 16) | (uint32_t(info[11]) << 24)) > 0;
+    if (LoadLE32(&info[0]) == 12)
+        return int16_t(LoadLE16(&info[6])) > 0;
+    return int32_t(LoadLE32(&info[8])) > 0;
 }
 
 CPicture Mirrored(const CPicture& p, bool horizontal, bool vertical)
@@ -780,7 +780,7 @@ void CMetafilePlayback::TextOut(const CMetafileRecord& r, bool wide)
     if (wide) {
         std::u16string text(count, u'\0');
         for (uint32_t i = 0; i < count; ++i)
-            text[i] = char16_t(r.At(offset)[i * 2] | (r.At(offset)[i * 2 + 1] << 8));
+            text[i] = char16_t(LoadLE16(r.At(offset) + i * 2));
         m_dc.TextOut(at.x, at.y, QString::fromStdU16String(text));
     } else {
         m_dc.TextOut(at.x, at.y, std::string_view(reinterpret_cast<const char*>(r.At(offset)), count));

@@ -3,6 +3,7 @@
 // device-context state the records change, the path being built, and the handlers of the records.
 
 #include "model/Picture.h"
+#include "platform/LittleEndian.h"
 #include "render/formats/MetafileGeometry.h"
 #include "render/formats/MetafilePlayer.h"
 
@@ -32,7 +33,7 @@ public:
     {
         if (!Has(o, 2))
             return 0;
-        return int16_t(m_data[o] | (m_data[o + 1] << 8));
+        return int16_t(LoadLE16(m_data + o));
     }
     float F32(size_t o) const
     {

@@ -3,6 +3,7 @@
 
 #include "render/formats/MetafilePlayer.h"
 
+#include "platform/LittleEndian.h"
 #include "render/formats/MetafilePlayback.h"
 #include "render/formats/PictureFiles.h"
 
@@ -404,7 +405,7 @@ void CMetafilePlayback::OnCreateFont(const CMetafileRecord& r)
     f.pitchAndFamily = b[7];
     // The face name is UTF-16; faces are plain Latin names, kept as bytes.
     for (size_t i = 0; i < 32; ++i) {
-        const uint16_t c = uint16_t(b[8 + i * 2] | (b[9 + i * 2] << 8));
+        const uint16_t c = LoadLE16(&b[8 + i * 2]);
         if (c == 0)
             break;
         f.faceName += c < 256 ? char(c) : '?';

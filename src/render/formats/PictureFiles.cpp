@@ -1,5 +1,7 @@
 #include "render/formats/PictureFiles.h"
 
+#include "platform/LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -29,12 +31,8 @@ class CByteReader {
 public:
     explicit CByteReader(std::span<const uint8_t> data) : m_data(data) {}
     bool Has(size_t offset, size_t count) const { return offset <= m_data.size() && count <= m_data.size() - offset; }
-    uint16_t U16(size_t o) const { return uint16_t(m_data[o] | (m_data[o + 1] << 8)); }
-    uint32_t U32(size_t o) const
-    {
-        return uint32_t(m_data[o]) | (uint32_t(m_data[o + 1]) << 8) | (uint32_t(m_data[o + 2]) << 16) |
-               (uint32_t(m_data[o + 3]) << 24);
-    }
+    uint16_t U16(size_t o) const { return LoadLE16(&m_data[o]); }
+    uint32_t U32(size_t o) const { return LoadLE32(&m_data[o]); }
     int32_t I32(size_t o) const { return int32_t(U32(o)); }
     const uint8_t* At(size_t o) const { return m_data.data() + o; }
     size_t Size() const { return m_data.size(); }
@@ -214,9 +212,7 @@ bool DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> pixelData
                 dst[0] = src[x * 3 + 2]; dst[1] = src[x * 3 + 1]; dst[2] = src[x * 3];
                 break;
             default: {
-                const uint32_t v = bits == 16 ? uint32_t(src[x * 2] | (src[x * 2 + 1] << 8))
-                                              : uint32_t(src[x * 4]) | (uint32_t(src[x * 4 + 1]) << 8) |
-                                                    (uint32_t(src[x * 4 + 2]) << 16) | (uint32_t(src[x * 4 + 3]) << 24);
+                const uint32_t v = bits == 16 ? LoadLE16(&src[x * 2]) : LoadLE32(&src[x * 4]);
                 dst[0] = red.Of(v); dst[1] = green.Of(v); dst[2] = blue.Of(v);
                 break;
             }
