@@ -397,10 +397,8 @@ CProfileStore::CProfileStore(std::string iniHostPath, CCodePage codePage)
 
 std::string CProfileStore::DefaultPath()
 {
-    std::string config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
-    if (config.empty())
-        config = ".";
-    return config + "/Talvique/Quillanex Player 4.9.8.ini";
+    const std::string config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+    return (config.empty() ? std::string(".") : config) + "/Talvique/Quillanex Player 4.9.8.ini";
 }
 
 CProfileStore CProfileStore::CreateDefault(CCodePage codePage)
