@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     MakeCollection(root, files);
 
     double readBest = 1e9, scanBest = 1e9, scanWorst = 0;
-    SScanRound one;
+    SScanRound one, best;
     double loadBest = 1e9;
     size_t bytes = 0, named = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -170,8 +170,10 @@ int main(int argc, char** argv)
         readBest = std::min(readBest, Since(start));
 
         start = std::chrono::steady_clock::now();
-        const SScanRound scan = Scan(root, 0);
+        SScanRound scan = Scan(root, 0);
         const double took = Since(start);
+        if (took < scanBest)
+            best = scan;
         scanBest = std::min(scanBest, took);
         scanWorst = std::max(scanWorst, took);
         named = 0;
@@ -191,8 +193,8 @@ int main(int argc, char** argv)
     std::printf("projects %d, %zu bytes, %zu named files\n", kProjects, bytes, named);
     std::printf("one thread: walk %.3f ms, read and load %.3f ms, rest of the scan %.3f ms, reports %.3f ms\n",
                 one.walk * 1e3, loadBest * 1e3, (one.scan - loadBest) * 1e3, one.reports * 1e3);
-    std::printf("read %.3f ms, scan %.3f ms (slowest round %.3f ms)\n", readBest * 1e3, scanBest * 1e3,
-                scanWorst * 1e3);
+    std::printf("read %.3f ms, scan %.3f ms (walk %.3f ms, projects %.3f ms, reports %.3f ms; slowest round %.3f ms)\n",
+                readBest * 1e3, scanBest * 1e3, best.walk * 1e3, best.scan * 1e3, best.reports * 1e3, scanWorst * 1e3);
     std::printf("ratio scan_vs_read %.2f\n", scanBest / readBest);
     return 0;
 }

@@ -21,7 +21,7 @@ public:
     template <typename Make>
     const Value& Get(const std::string& key, Make&& make)
     {
-        SShard& shard = m_shards[std::hash<std::string>{}(key) % kShards];
+        SShard& shard = ShardOf(key);
         {
             std::lock_guard lock(shard.mutex);
             if (auto known = shard.values.find(key); known != shard.values.end())
@@ -33,12 +33,23 @@ public:
         return shard.values.try_emplace(key, std::move(value)).first->second;
     }
 
+    // The answer for key when it has been made, else null.
+    const Value* Find(const std::string& key)
+    {
+        SShard& shard = ShardOf(key);
+        std::lock_guard lock(shard.mutex);
+        auto known = shard.values.find(key);
+        return known == shard.values.end() ? nullptr : &known->second;
+    }
+
 private:
     static constexpr size_t kShards = 64;
     struct SShard {
         std::mutex mutex;
         std::unordered_map<std::string, Value> values;
     };
+    SShard& ShardOf(const std::string& key) { return m_shards[std::hash<std::string>{}(key) % kShards]; }
+
     std::array<SShard, kShards> m_shards;
 };
 

@@ -3,6 +3,7 @@
 
 #include "Qxd.h"
 #include "support/MediaFixtures.h"
+#include "scan/FolderWalk.h"
 #include "scan/ProjectScanner.h"
 #include "writer/ProjectBuilder.h"
 
@@ -452,6 +453,20 @@ TEST_F(Scan, DamagedPicturesGetThePlayersVerdict)
             EXPECT_EQ(report.loadErrors, player.messages);
         }
     }
+}
+
+// The walk takes a file for a project by its first bytes, as the player does, whatever its name.
+TEST_F(Scan, ProjectsAreFoundByTheirFirstBytesWhateverTheirNames)
+{
+    CProjectBuilder project;
+    Write(Disc("data/INTRO.DAT"), project.Build());
+    const std::string magicAtStart = "Quillanex30 is how a project begins, after its length byte";
+    WriteText(Disc("data/notes.bin"), magicAtStart);
+    WriteText(Disc("readme.txt"), "text");
+    WriteText(Disc("tiny"), "Q");
+    const scan::SFolderWalk walk = scan::FindProjectFiles(Disc(""));
+    EXPECT_EQ(walk.files, std::vector<std::string>{Disc("data/INTRO.DAT")});
+    EXPECT_TRUE(walk.problems.empty());
 }
 
 TEST_F(Scan, UsageAndFolderErrors)

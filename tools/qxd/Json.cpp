@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -45,18 +47,30 @@ void CJsonWriter::String(std::string_view utf8)
     Quoted(utf8);
 }
 
+namespace {
+
+// The bytes a JSON string cannot hold as they are: the quote, the backslash, control characters.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
+} // namespace
+
 void CJsonWriter::Quoted(std::string_view utf8)
 {
     m_out += '"';
     // Runs of characters that need no escape go in whole.
-    size_t run = 0;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        m_out.append(utf8.substr(run, i - run));
-        run = i + 1;
-        switch (c) {
+    const auto needsEscape = [](char c) { return kNeedsEscape[static_cast<unsigned char>(c)]; };
+    for (auto run = utf8.begin();;) {
+        const auto at = std::find_if(run, utf8.end(), needsEscape);
+        m_out.append(run, at);
+        if (at == utf8.end())
+            break;
+        switch (*at) {
         case '"': m_out += "\\\""; break;
         case '\\': m_out += "\\\\"; break;
         case '\n': m_out += "\\n"; break;
@@ -64,12 +78,12 @@ void CJsonWriter::Quoted(std::string_view utf8)
         case '\t': m_out += "\\t"; break;
         default: {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(*at));
             m_out += escaped;
         }
         }
+        run = at + 1;
     }
-    m_out.append(utf8.substr(run));
     m_out += '"';
 }
 

@@ -24,9 +24,29 @@ SHostFolderNames ListHostFolder(const std::string& hostFolder)
     return listing;
 }
 
+bool HostEntryExists(const std::string& hostPath)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(hostPath, ec));
+}
+
+std::string JoinHostPath(const std::string& folder, const std::string& name)
+{
+    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
 const SHostFolderNames& CFolderListings::Of(const std::string& hostFolder)
 {
     return m_folders.Get(hostFolder, [&] { return ListHostFolder(hostFolder); });
+}
+
+bool CFolderListings::Holds(const std::string& hostFolder, const std::string& name)
+{
+    // A listing that broke off cannot tell; the host can (a folder one may enter but not list).
+    if (const SHostFolderNames* listed = m_folders.Find(hostFolder); listed && listed->complete)
+        return listed->Contains(name);
+    const std::string path = JoinHostPath(hostFolder, name);
+    return m_entries.Get(path, [&] { return HostEntryExists(path); });
 }
 
 }  // namespace qlx

@@ -27,14 +27,24 @@ struct SHostFolderNames {
 };
 
 SHostFolderNames ListHostFolder(const std::string& hostFolder);
+// Whether the host has an entry at the path (a link counts, wherever it points).
+bool HostEntryExists(const std::string& hostPath);
+// folder/name, with no second slash after a folder that ends with one (the root).
+std::string JoinHostPath(const std::string& folder, const std::string& name);
 
 class CFolderListings {
 public:
     // The listing of hostFolder, made on the first call for it; it lives as long as this object.
     const SHostFolderNames& Of(const std::string& hostFolder);
+    // Whether hostFolder holds an entry of exactly this name: from its listing when it has been
+    // listed completely, else from a look at the entry, which is kept too. No folder is listed
+    // for this: most names are found as they are written, and the folders on their way (a home
+    // folder, /tmp) can be large.
+    bool Holds(const std::string& hostFolder, const std::string& name);
 
 private:
     CSharedAnswers<SHostFolderNames> m_folders;
+    CSharedAnswers<bool> m_entries;   // by host path
 };
 
 }  // namespace qlx

@@ -34,17 +34,6 @@ std::string NormalHostFolder(const std::string& folder)
     return text;
 }
 
-std::string JoinHost(const std::string& folder, const std::string& name)
-{
-    return folder.ends_with('/') ? folder + name : folder + '/' + name;
-}
-
-bool EntryExists(const std::string& hostPath)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(hostPath, ec));
-}
-
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -65,7 +54,7 @@ std::string CHostFileSystem::DefaultCDriveRoot()
         std::error_code ec;
         data = fs::temp_directory_path(ec).string();
     }
-    return JoinHost(data, "quillanex/drive_c");
+    return JoinHostPath(data, "quillanex/drive_c");
 }
 
 CHostFileSystem CHostFileSystem::CreateDefault(CCodePage codePage)
@@ -154,24 +143,18 @@ namespace {
 // The names of a host folder: from the kept listings when there are some, else from the host.
 class CFolderNames {
 public:
-    CFolderNames(const std::string& folder, CFolderListings* listings)
-        : m_folder(folder), m_kept(listings ? &listings->Of(folder) : nullptr)
-    {
-    }
+    CFolderNames(const std::string& folder, CFolderListings* listings) : m_folder(folder), m_listings(listings) {}
 
     // Whether the folder holds an entry of exactly this name.
     bool Has(const std::string& name) const
     {
-        // A listing that broke off cannot tell; the host can (a folder one may enter but not list).
-        if (m_kept && m_kept->complete)
-            return m_kept->Contains(name);
-        return EntryExists(JoinHost(m_folder, name));
+        return m_listings ? m_listings->Holds(m_folder, name) : HostEntryExists(JoinHostPath(m_folder, name));
     }
 
     const std::vector<std::string>& Names()
     {
-        if (m_kept)
-            return m_kept->names;
+        if (m_listings)
+            return m_listings->Of(m_folder).names;
         if (!m_listed)
             m_listed = ListHostFolder(m_folder);
         return m_listed->names;
@@ -179,7 +162,7 @@ public:
 
 private:
     const std::string& m_folder;
-    const SHostFolderNames* m_kept;
+    CFolderListings* m_listings;
     std::optional<SHostFolderNames> m_listed;
 };
 
@@ -256,7 +239,7 @@ std::optional<std::string> CHostFileSystem::ToHost(std::string_view windowsPath)
             found = FindEntry(host, component, m_codePage, m_listings.get());
         // Past the first name that does not exist, the rest is kept as written.
         resolving = found.has_value();
-        host = JoinHost(host, found ? *found : m_codePage.ToUtf8(component));
+        host = JoinHostPath(host, found ? *found : m_codePage.ToUtf8(component));
     }
     return host;
 }
@@ -293,7 +276,7 @@ std::optional<std::string> CHostFileSystem::ToWindows(std::string_view hostPath)
             continue;
         windows += '\\';
         windows += WindowsNameOf(folder, name, m_codePage, m_listings.get());
-        folder = JoinHost(folder, name);
+        folder = JoinHostPath(folder, name);
     }
     if (windows.size() == 2)
         windows += '\\';
@@ -435,16 +418,16 @@ bool CHostFileSystem::Rename(std::string_view from, std::string_view to, bool re
     auto source = ToHost(from);
     auto target = ToHost(to);
     std::error_code ec;
-    if (!source || !target || !EntryExists(*source))
+    if (!source || !target || !HostEntryExists(*source))
         return false;
     const bool sourceIsFolder = fs::is_directory(fs::symlink_status(*source, ec));
-    if (EntryExists(*target)) {
+    if (HostEntryExists(*target)) {
         if (fs::equivalent(*source, *target, ec)) {
             // Only the letter case changes: the target resolved to the source itself.
             auto full = ResolveWindowsPath(to, m_currentDirectory);
             if (!full || full->components.empty())
                 return false;
-            target = JoinHost(fs::path(*target).parent_path().string(), m_codePage.ToUtf8(full->components.back()));
+            target = JoinHostPath(fs::path(*target).parent_path().string(), m_codePage.ToUtf8(full->components.back()));
             if (*target == *source)
                 return true;
         } else if (!replaceExisting || sourceIsFolder || fs::is_directory(fs::symlink_status(*target, ec))) {
@@ -469,7 +452,7 @@ bool CHostFileSystem::CopyFile(std::string_view from, std::string_view to, bool 
     std::error_code ec;
     if (!source || !target || !fs::is_regular_file(fs::status(*source, ec)))
         return false;
-    if (EntryExists(*target) &&
+    if (HostEntryExists(*target) &&
         (!replaceExisting || fs::is_directory(fs::status(*target, ec)) || fs::equivalent(*source, *target, ec)))
         return false;
     return CopyHostFileAtomically(*source, *target);
@@ -479,7 +462,7 @@ bool CHostFileSystem::MakeFolder(std::string_view windowsPath) const
 {
     auto host = ToHost(windowsPath);
     std::error_code ec;
-    if (!host || EntryExists(*host))
+    if (!host || HostEntryExists(*host))
         return false;
     return fs::create_directory(*host, ec);
 }

@@ -39,6 +39,9 @@ std::string CPathMacros::ExpandPathMacros(std::string_view text) const
     const std::string_view trimmed = Trim(text);
 
     std::string result(text);
+    // Every macro starts with this; most texts hold none.
+    if (trimmed.find('<') == std::string_view::npos)
+        return result;
     for (const auto& [token, value] : table) {
         const size_t at = trimmed.find(token);
         if (at == std::string_view::npos)

@@ -1,12 +1,12 @@
 #include "CollectionScanner.h"
 
+#include "ParallelWork.h"
 #include "ProjectScanner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace qlx::scan {
 
@@ -64,32 +64,22 @@ std::vector<SScanItem> ScanItemsOf(const std::vector<std::string>& hostPaths, co
 std::vector<SProjectReport> ScanCollection(const std::vector<SScanItem>& items, const CHostFileSystem& files,
                                            IMachineProbes& probes, unsigned threads, const ScanProgress& progress)
 {
-    if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    threads = std::max(1u, std::min<unsigned>(threads, unsigned(items.size())));
+    threads = threads == 0 ? ThreadsFor(items.size()) : std::max(1u, std::min<unsigned>(threads, unsigned(items.size())));
     std::vector<SProjectReport> reports(items.size());
     CLockedProbes locked(probes);
     CLookupCache cache;
-    std::atomic<size_t> next{0};
     std::mutex progressMutex;
     // Each thread's file system is copied here, before any thread runs.
     std::vector<CHostFileSystem> systems(threads, files);
-    auto work = [&](CHostFileSystem& own) {
-        CProjectScanner scanner(own, locked, &cache);
-        for (size_t i = next++; i < items.size(); i = next++) {
+    RunOnThreads(items.size(), threads, [&](unsigned thread) {
+        return [&, scanner = std::make_unique<CProjectScanner>(systems[thread], locked, &cache)](size_t i) {
             if (progress) {
                 std::lock_guard lock(progressMutex);
                 progress(i, items[i]);
             }
-            reports[i] = scanner.Scan(items[i].hostPath, items[i].shownPath);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work, std::ref(systems[t]));
-    work(systems[0]);
-    for (std::thread& thread : pool)
-        thread.join();
+            reports[i] = scanner->Scan(items[i].hostPath, items[i].shownPath);
+        };
+    });
     return reports;
 }
 

@@ -1,5 +1,8 @@
 #include "FolderWalk.h"
 
+#include "ParallelWork.h"
+
+#include "app/ProjectFile.h"
 #include "app/StandAlone.h"
 #include "model/Project.h"
 #include "platform/AsciiCase.h"
@@ -11,8 +14,6 @@
 #include <span>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qlx::scan {
@@ -26,40 +27,20 @@ bool HasQxdExtension(const fs::path& path)
     return LowerAsciiCopy(path.extension().string()) == ".qxd";
 }
 
-// Reads exactly buffer.size() bytes at offset; false when the file has fewer there.
-bool ReadAt(int fd, std::span<char> buffer, off_t offset)
+// A project by its first bytes, or a stand-alone file by the trailer that ends it, as the player
+// tells them when it is given a file.
+bool IsCandidate(const std::string& path)
 {
-    size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::pread(fd, buffer.data() + filled, buffer.size() - filled, offset + off_t(filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        filled += size_t(got);
-    }
-    return true;
-}
-
-// A project by its magic, or a stand-alone file by the trailer that ends it: "STANDALONE" and the
-// 32-bit size.
-bool IsCandidate(const fs::path& path)
-{
-    const int fd = OpenRegularFileForReading(path.string());
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return false;
-    bool candidate = false;
-    std::array<char, kMagicWord.size()> head{};
-    constexpr size_t kTail = kStandAloneMarker.size() + 4;
-    std::array<char, kTail> tail{};
-    struct stat info {};
-    if (ReadAt(fd, head, 0) && std::string_view(head.data(), head.size()) == kMagicWord)
-        candidate = true;
-    else if (::fstat(fd, &info) == 0 && uint64_t(info.st_size) >= kStandAloneTrailerSize)
-        candidate = ReadAt(fd, tail, off_t(info.st_size) - off_t(kTail)) &&
-                    std::string_view(tail.data(), kStandAloneMarker.size()) == kStandAloneMarker;
+    std::array<uint8_t, 1 + kMagicWord.size()> head{};
+    ssize_t got;
+    do
+        got = ::pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
     ::close(fd);
-    return candidate;
+    return (got > 0 && LooksLikeProject(std::span(head.data(), size_t(got)))) || HasStandAloneTrailer(path);
 }
 
 } // namespace
@@ -74,12 +55,13 @@ SFolderWalk FindProjectFiles(const std::string& folder)
         return walk;
     }
     const fs::recursive_directory_iterator end;
+    // The file's kind comes with the listing; only the files whose names do not say they are
+    // projects are opened, on several threads (a copied disc holds thousands of other files).
+    std::vector<std::string> toOpen;
     while (it != end) {
         std::error_code entryError;
-        // The file's kind comes with the listing; only the names that do not say they are
-        // projects are opened.
-        if (it->is_regular_file(entryError) && (HasQxdExtension(it->path()) || IsCandidate(it->path())))
-            walk.files.push_back(it->path().string());
+        if (it->is_regular_file(entryError))
+            (HasQxdExtension(it->path()) ? walk.files : toOpen).push_back(it->path().string());
         const std::string last = it->path().string();
         it.increment(error);
         if (error) {
@@ -88,6 +70,14 @@ SFolderWalk FindProjectFiles(const std::string& folder)
             break;
         }
     }
+    constexpr size_t kFilesPerThread = 64;
+    std::vector<char> candidate(toOpen.size());
+    RunOnThreads(toOpen.size(), ThreadsFor(toOpen.size(), kFilesPerThread), [&](unsigned) {
+        return [&](size_t i) { candidate[i] = IsCandidate(toOpen[i]); };
+    });
+    for (size_t i = 0; i < toOpen.size(); ++i)
+        if (candidate[i])
+            walk.files.push_back(std::move(toOpen[i]));
     std::sort(walk.files.begin(), walk.files.end());
     return walk;
 }

@@ -54,18 +54,19 @@ public:
     }
 
 private:
-    void Add(EReferenceKind kind, std::string role, const SPlace& where, std::string_view text,
+    void Add(EReferenceKind kind, std::string_view role, const SPlace& where, std::string_view text,
              bool computed = false)
     {
         if (text.empty())
             return;
-        references.push_back({kind, std::move(role), where.Text(), std::string(text), computed});
+        references.push_back({kind, std::string(role), where.Text(), std::string(text), computed});
     }
 
     // A script argument: literal text unless the runner evaluates it.
-    void AddArgument(EReferenceKind kind, std::string role, const SPlace& where, std::string_view text)
+    void AddArgument(EReferenceKind kind, std::string_view role, const SPlace& where, std::string_view text)
     {
-        Add(kind, std::move(role), where, text, CScriptRunner::HoldsVariables(text));
+        if (!text.empty())
+            Add(kind, role, where, text, CScriptRunner::HoldsVariables(text));
     }
 
     void Object(const CPageObject& o, const SPlace& pageWhere)

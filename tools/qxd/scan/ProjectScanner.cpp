@@ -13,6 +13,7 @@
 #include "script/CommandTable.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace qlx::scan {
@@ -21,11 +22,10 @@ namespace {
 
 bool IsAddress(std::string_view text)
 {
-    const std::string lower = LowerAsciiCopy(text);
     for (std::string_view prefix : {"http:", "https:", "ftp:", "www.", "mailto:", "about:", "file:"})
-        if (lower.starts_with(prefix))
+        if (EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix))
             return true;
-    return lower == "browser";
+    return EqualsIgnoringAsciiCase(text, "browser");
 }
 
 // GStreamer says so when no installed element takes the format; any other failure is the file's.
@@ -38,20 +38,20 @@ bool IsMissingPlugin(std::string_view problem)
     return false;
 }
 
-// The commands and objects of every page, the master page and the master layer.
+// The commands and objects of every page, the master page and the master layer. They are counted
+// by their codes, and named once at the end.
 void CountContents(const CPageManager& pages, SProjectReport& report)
 {
-    auto countScript = [&report](const CScript& script) {
+    std::map<int32_t, int> kinds, commands;
+    auto countScript = [&commands](const CScript& script) {
         for (const auto& line : script.lines)
-            if (const SCommandInfo* command = CommandByCode(line->code))
-                ++report.commands[std::string(command->name)];
+            ++commands[line->code];
     };
     auto countPage = [&](const CPage& page) {
         countScript(page.startScript);
         countScript(page.exitScript);
         for (const auto& object : page.objects) {
-            const std::string_view name = ObjectKindName(object->kind);
-            ++report.objectsByKind[name.empty() ? "kind " + std::to_string(object->kind) : std::string(name)];
+            ++kinds[object->kind];
             for (const CScript& script : object->scripts)
                 countScript(script);
         }
@@ -61,6 +61,13 @@ void CountContents(const CPageManager& pages, SProjectReport& report)
     for (const CPage* page : {pages.masterPage.get(), pages.masterLayer.get()})
         if (page)
             countPage(*page);
+    for (const auto& [kind, count] : kinds) {
+        const std::string_view name = ObjectKindName(kind);
+        report.objectsByKind[name.empty() ? "kind " + std::to_string(kind) : std::string(name)] += count;
+    }
+    for (const auto& [code, count] : commands)
+        if (const SCommandInfo* command = CommandByCode(code))
+            report.commands[std::string(command->name)] += count;
 }
 
 bool HasObjectOfKind(const CPageManager& pages, int32_t kind)
@@ -83,7 +90,12 @@ class CResolver {
 public:
     CResolver(CHostFileSystem files, const CPathMacros& macros, const CEmbeddedFileList& embedded, IMachineProbes& probes,
               CLookupCache& cache)
-        : m_files(std::move(files)), m_macros(macros), m_embedded(embedded), m_probes(probes), m_cache(cache)
+        : m_files(std::move(files)),
+          m_embeddedFolder(m_files.EmbeddedFolder()),
+          m_macros(macros),
+          m_embedded(embedded),
+          m_probes(probes),
+          m_cache(cache)
     {
     }
 
@@ -217,7 +229,7 @@ private:
     bool IsEmbedded(const std::string& expanded) const
     {
         const std::string folder = FolderOfPath(expanded);
-        if (!EqualsIgnoringAsciiCase(folder, m_files.EmbeddedFolder()))
+        if (!EqualsIgnoringAsciiCase(folder, m_embeddedFolder))
             return false;
         const std::string name = FileNameOfPath(expanded);
         for (const auto& item : m_embedded.items)
@@ -227,6 +239,7 @@ private:
     }
 
     CHostFileSystem m_files;
+    const std::string m_embeddedFolder;
     const CPathMacros& m_macros;
     const CEmbeddedFileList& m_embedded;
     IMachineProbes& m_probes;

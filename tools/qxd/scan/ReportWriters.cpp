@@ -1,11 +1,9 @@
 #include "ReportWriters.h"
 
 #include "Json.h"
+#include "ParallelWork.h"
 
-#include <algorithm>
-#include <atomic>
 #include <sstream>
-#include <thread>
 
 namespace qlx::scan {
 
@@ -85,20 +83,10 @@ template <typename Render>
 std::vector<std::string> ProjectParts(const SScanResult& result, Render render)
 {
     std::vector<std::string> parts(result.projects.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < parts.size(); i = next++)
-            render(result.projects[i], parts[i]);
-    };
     constexpr size_t kProjectsPerThread = 16;
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                             (parts.size() + kProjectsPerThread - 1) / kProjectsPerThread});
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& thread : pool)
-        thread.join();
+    RunOnThreads(parts.size(), ThreadsFor(parts.size(), kProjectsPerThread), [&](unsigned) {
+        return [&](size_t i) { render(result.projects[i], parts[i]); };
+    });
     return parts;
 }
 
