@@ -3,9 +3,10 @@
 // projects made at run time in 20 folders, against reading the bytes of the same files once. Each
 // project has 12 pages of texts, buttons, pictures and scripts and names a dozen files, some in
 // other letter cases than on disc, some missing, some by short name. Thumbnails are left out: they
-// are the player's time, not the scanner's. The fastest of several rounds counts; the slowest is
-// shown beside it, and the phases of a scan on one thread below, to show where the time goes.
-// Prints, last:
+// are the player's time, not the scanner's. The fastest of several rounds counts, shown with its
+// phases (walk, projects, reports) and beside the slowest; above them the phases of a scan with
+// one scanner thread (the walk and the reports take threads of their own either way), to show
+// where the time goes. Prints, last:
 //   ratio scan_vs_read VALUE      (goal at most 3)
 
 #include "scan/CollectionScanner.h"
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
     }
     fs::remove_all(root);
     std::printf("projects %d, %zu bytes, %zu named files\n", kProjects, bytes, named);
-    std::printf("one thread: walk %.3f ms, read and load %.3f ms, rest of the scan %.3f ms, reports %.3f ms\n",
+    std::printf("one scanner thread: walk %.3f ms, read and load %.3f ms, rest of the scan %.3f ms, reports %.3f ms\n",
                 one.walk * 1e3, loadBest * 1e3, (one.scan - loadBest) * 1e3, one.reports * 1e3);
     std::printf("read %.3f ms, scan %.3f ms (walk %.3f ms, projects %.3f ms, reports %.3f ms; slowest round %.3f ms)\n",
                 readBest * 1e3, scanBest * 1e3, best.walk * 1e3, best.scan * 1e3, best.reports * 1e3, scanWorst * 1e3);

@@ -455,17 +455,19 @@ TEST_F(Scan, DamagedPicturesGetThePlayersVerdict)
     }
 }
 
-// The walk takes a file for a project by its first bytes, as the player does, whatever its name.
-TEST_F(Scan, ProjectsAreFoundByTheirFirstBytesWhateverTheirNames)
+// The walk takes a file for a project by its first bytes, as the player does, whatever its name;
+// it follows links to files, never links to folders, which could lead it round in circles.
+TEST_F(Scan, TheWalkFindsProjectsByTheirFirstBytesAndFollowsNoFolderLinks)
 {
     CProjectBuilder project;
     Write(Disc("data/INTRO.DAT"), project.Build());
-    const std::string magicAtStart = "Quillanex30 is how a project begins, after its length byte";
-    WriteText(Disc("data/notes.bin"), magicAtStart);
+    WriteText(Disc("data/notes.bin"), "Quillanex30 is how a project begins, after its length byte");
     WriteText(Disc("readme.txt"), "text");
     WriteText(Disc("tiny"), "Q");
+    fs::create_symlink(Disc("data/INTRO.DAT"), Disc("linked.dat"));
+    fs::create_directory_symlink(Disc(""), Disc("data/again"));
     const scan::SFolderWalk walk = scan::FindProjectFiles(Disc(""));
-    EXPECT_EQ(walk.files, std::vector<std::string>{Disc("data/INTRO.DAT")});
+    EXPECT_EQ(walk.files, (std::vector<std::string>{Disc("data/INTRO.DAT"), Disc("linked.dat")}));
     EXPECT_TRUE(walk.problems.empty());
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-// The names in host folders, each folder listed once and then kept. A host file system given one
-// (CHostFileSystem::KeepFolderListings) answers its look-ups from these listings: whether the exact
-// name is there, the name that differs in letter case only, the long name of a short name, instead
-// of looking at the host for every name and listing a folder again for every name it does not find
-// at once. The answers are those the host gave when each folder was first listed and never follow
-// later changes, so a set of listings is for one piece of work over a tree that stays as it is
-// meanwhile (a scan of a collection), never for the player itself. Safe to share between threads.
+// The names in host folders, each folder listed once and then kept, and the entries looked at by
+// name, kept too. A host file system given them (CHostFileSystem::KeepFolderListings) answers its
+// look-ups from what is kept: whether the exact name is there, the name that differs in letter
+// case only, the long name of a short name, instead of looking at the host for every name and
+// listing a folder again for every name it does not find at once. The answers are those the host
+// gave the first time and never follow later changes, so they are for one piece of work over a
+// tree that stays as it is meanwhile (a scan of a collection), never for the player itself. Safe to
+// share between threads.
 
 #include "platform/SharedAnswers.h"
 
