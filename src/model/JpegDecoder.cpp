@@ -4,6 +4,8 @@
 #include "model/ArchiveBlocks.h"
 #include "model/JpegErrors.h"
 
+#include <cstdint>
+
 namespace qlx {
 
 namespace {
@@ -36,8 +38,10 @@ int64_t ReadFrameHeader(jpeg_decompress_struct& info, std::span<const uint8_t> j
     return bytes;
 }
 
-// The frame's bytes by its header alone, -1 when refused.
-int64_t FrameBytesOf(std::span<const uint8_t> jpeg)
+// The decode itself, or with no picture to decode into its header alone: the frame's bytes, or -1
+// when the stream is refused or does not decode. On failure the picture may hold a part of the
+// frame.
+int64_t Decode(std::span<const uint8_t> jpeg, CPicture* picture, int64_t maxBytes)
 {
     if (jpeg.empty())
         return -1;
@@ -51,36 +55,17 @@ int64_t FrameBytesOf(std::span<const uint8_t> jpeg)
     }
     jpeg_create_decompress(&info);
     const int64_t bytes = ReadFrameHeader(info, jpeg);
-    jpeg_destroy_decompress(&info);
-    return bytes;
-}
-
-// The decode itself; on failure the picture may hold a part of the frame.
-bool DecodeInto(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
-{
-    if (jpeg.empty())
-        return false;
-    jpeg_decompress_struct info;
-    SJpegErrors errors;
-    info.err = UseJpegErrors(errors);
-    errors.base.output_message = OnJpegMessage;
-    if (setjmp(errors.jump)) {
+    if (bytes < 0 || bytes > maxBytes || !picture) {
         jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    const int64_t bytes = ReadFrameHeader(info, jpeg);
-    if (bytes < 0 || bytes > maxBytes) {
-        jpeg_destroy_decompress(&info);
-        return false;
+        return bytes > maxBytes ? -1 : bytes;
     }
     jpeg_start_decompress(&info);
     const int32_t width = int32_t(info.output_width);
     const int32_t height = int32_t(info.output_height);
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.resize(size_t(bytes));
-    uint8_t* base = picture.rgb.data();
+    picture->width = width;
+    picture->height = height;
+    picture->rgb.resize(size_t(bytes));
+    uint8_t* base = picture->rgb.data();
     const size_t stride = size_t(width) * 3;
     JSAMPROW rows[kRowBatch];
     while (info.output_scanline < info.output_height) {
@@ -95,20 +80,20 @@ bool DecodeInto(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxByt
     if (complete)
         jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return complete;
+    return complete ? bytes : -1;
 }
 
 } // namespace
 
 std::optional<int64_t> JpegFrameBytes(std::span<const uint8_t> jpeg)
 {
-    const int64_t bytes = FrameBytesOf(jpeg);
+    const int64_t bytes = Decode(jpeg, nullptr, INT64_MAX);
     return bytes < 0 ? std::nullopt : std::optional<int64_t>(bytes);
 }
 
 bool DecodeJpeg(std::span<const uint8_t> jpeg, CPicture& picture, int64_t maxBytes)
 {
-    if (DecodeInto(jpeg, picture, maxBytes))
+    if (Decode(jpeg, &picture, maxBytes) >= 0)
         return true;
     picture.Clear();
     return false;
