@@ -181,4 +181,15 @@ std::vector<QString> CFontTable::Families() const
     return out;
 }
 
+const CFont& CFontCache::FontFor(const SLogFont& record)
+{
+    for (const auto& [held, font] : m_fonts)
+        if (held == record)
+            return *font;
+    if (m_fonts.size() >= m_capacity)
+        m_fonts.erase(m_fonts.begin());
+    m_fonts.emplace_back(record, std::make_unique<CFont>(record));
+    return *m_fonts.back().second;
+}
+
 } // namespace qlx

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qlx {
@@ -53,6 +55,21 @@ private:
     SLogFont m_record;
     QFont m_font;
     STextMetrics m_metrics;
+};
+
+// The fonts a drawer makes from logical-font records, kept for their next use. A project uses a
+// handful of fonts; a script that keeps making new sizes must not grow the cache without end, so
+// past `capacity` fonts the oldest goes.
+class CFontCache {
+public:
+    explicit CFontCache(size_t capacity) : m_capacity(capacity) {}
+
+    // The font of the record, made on its first use; valid until `capacity` other records follow.
+    const CFont& FontFor(const SLogFont& record);
+
+private:
+    size_t m_capacity;
+    std::vector<std::pair<SLogFont, std::unique_ptr<CFont>>> m_fonts;
 };
 
 // Font files a project installs for the rest of its run (they become usable by face name at

@@ -744,13 +744,7 @@ void CMetafilePlayback::OnSetDIBitsToDevice(const CMetafileRecord& r)
 
 const CFont& CMetafilePlayback::FontFor(const SLogFont& record)
 {
-    for (const auto& entry : m_fonts)
-        if (entry.first == record)
-            return *entry.second;
-    if (m_fonts.size() >= 32)
-        m_fonts.erase(m_fonts.begin());
-    m_fonts.emplace_back(record, std::make_unique<CFont>(record));
-    return *m_fonts.back().second;
+    return m_fonts.FontFor(record);
 }
 
 void CMetafilePlayback::TextOut(const CMetafileRecord& r, bool wide)

@@ -3,6 +3,7 @@
 // device-context state the records change, the path being built, and the handlers of the records.
 
 #include "model/Picture.h"
+#include "platform/Font.h"
 #include "platform/LittleEndian.h"
 #include "render/formats/MetafileGeometry.h"
 #include "render/formats/MetafilePlayer.h"
@@ -220,7 +221,7 @@ private:
     bool m_inPath = false;
     bool m_pathDone = false;
     std::vector<SFigure> m_path;
-    std::vector<std::pair<SLogFont, std::unique_ptr<CFont>>> m_fonts;
+    CFontCache m_fonts{32};
 };
 
 } // namespace qlx

@@ -25,15 +25,7 @@ bool CCompositor::HasDrawer(int kind) const
 
 const CFont& CCompositor::FontFor(const SLogFont& record)
 {
-    for (const SFontEntry& e : m_fonts)
-        if (e.record == record)
-            return *e.font;
-    // A project uses a handful of fonts; a script that keeps making new sizes must not grow this
-    // without end.
-    if (m_fonts.size() >= 64)
-        m_fonts.erase(m_fonts.begin());
-    m_fonts.push_back({record, std::make_unique<CFont>(record)});
-    return *m_fonts.back().font;
+    return m_fonts.FontFor(record);
 }
 
 namespace {

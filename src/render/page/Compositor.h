@@ -12,6 +12,7 @@
 #include "model/PageManager.h"
 #include "platform/ChildWindows.h"
 #include "platform/DrawDevice.h"
+#include "platform/Font.h"
 
 #include <array>
 #include <cstdint>
@@ -109,11 +110,7 @@ private:
     void DrawLinked(SDrawContext& context, CPageObject& linked);
 
     std::array<TObjectDrawer, kMaxKind + 1> m_drawers;
-    struct SFontEntry {
-        SLogFont record;
-        std::unique_ptr<CFont> font;
-    };
-    std::vector<SFontEntry> m_fonts;
+    CFontCache m_fonts{64};
     struct SShapeEntry {
         SShapeKey key;
         QImage pixels;   // the pixels the shape set (fourth byte not zero), top-left at `at`
