@@ -48,6 +48,18 @@ protected:
         process.start();
         ASSERT_TRUE(process.waitForStarted(30000));
     }
+
+    // Reads the process's output into `output` until it holds `text`; false when the process
+    // stays silent for 30 s or has said a megabyte without it.
+    static bool ReadOutputUntil(QProcess& process, const QByteArray& text, QByteArray& output)
+    {
+        while (!output.contains(text)) {
+            if (output.size() >= (1 << 20) || !process.waitForReadyRead(30000))
+                return false;
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
 };
 
 TEST_F(OneInstanceTest, SecondCopyActivatesTheFirstAndEnds)
@@ -68,10 +80,7 @@ TEST_F(OneInstanceTest, SecondCopyActivatesTheFirstAndEnds)
     Start(running, game, {"--headless", "--log", "-", "--print-vars", "--events", QString::fromStdString(events)});
     // The first copy says when it holds the lock and listens.
     QByteArray output;
-    while (!output.contains("instance ")) {
-        ASSERT_TRUE(running.waitForReadyRead(30000)) << output.toStdString();
-        output += running.readAllStandardOutput();
-    }
+    ASSERT_TRUE(ReadOutputUntil(running, "instance ", output)) << output.toStdString();
 
     QProcess secondCopy;
     Start(secondCopy, game, {"--headless", "--log", "-", QString::fromStdString(secondPath), "extra"});
@@ -103,10 +112,7 @@ TEST_F(OneInstanceTest, NewWindowCopyRunsBesideTheFirst)
     QProcess running;
     Start(running, game, {"--headless", "--log", "-", "--events", QString::fromStdString(events)});
     QByteArray output;
-    while (!output.contains("instance ")) {
-        ASSERT_TRUE(running.waitForReadyRead(30000)) << output.toStdString();
-        output += running.readAllStandardOutput();
-    }
+    ASSERT_TRUE(ReadOutputUntil(running, "instance ", output)) << output.toStdString();
     // A copy started by RunQXD in new-window mode plays even while the first runs.
     QProcess copy;
     Start(copy, game, {"--headless", "--log", "-", QString::fromStdString(game), "ECPA|SA:NEW_WINDOW,later"});
@@ -157,11 +163,8 @@ TEST_F(OneInstanceTest, StopSignalsEndTheRunThroughItsExitPath)
             QProcess running;
             Start(running, game, mode.options);
             QByteArray output;
-            while (!output.contains(mode.ready)) {
-                ASSERT_TRUE(running.waitForReadyRead(30000)) << output.toStdString();
-                ASSERT_LT(output.size(), 1 << 20) << "the loop never came";
-                output += running.readAllStandardOutput();
-            }
+            ASSERT_TRUE(ReadOutputUntil(running, mode.ready, output))
+                << "the loop never came: " << output.toStdString();
             EXPECT_TRUE(FilesBelow(data).join(' ').contains("QLXPlayer/notes.txt")) << FilesBelow(data).join(' ').toStdString();
             EXPECT_FALSE(FilesBelow(runtime).isEmpty()) << "the lock and the socket while it runs";
 
