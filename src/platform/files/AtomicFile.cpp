@@ -1,5 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
+#include "platform/files/FolderListings.h"
 #include "platform/files/HostFileSystem.h"
 
 #include <atomic>
@@ -17,11 +18,6 @@ namespace qlx {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string JoinHost(const std::string& folder, const std::string& name)
-{
-    return folder.ends_with('/') ? folder + name : folder + '/' + name;
-}
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
@@ -57,8 +53,8 @@ bool ReplaceAtomically(const std::string& hostPath, const std::function<bool(int
     int fd = -1;
     std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = JoinHost(folder, "." + base + ".qlx-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(counter.fetch_add(1)));
+        temp = JoinHostPath(folder, "." + base + ".qlx-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter.fetch_add(1)));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
